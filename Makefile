@@ -1,0 +1,40 @@
+# Set-up, build and run on a fresh Debian 12 machine. CI runs `make test` as root.
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config git \
+  libfmt-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev \
+  libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+DATA ?= $(CURDIR)/build/data
+ARGS ?=
+
+.PHONY: setup build run test test-release test-asan bench clean
+
+setup:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing: $$missing"; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	./build/release/app/game --data $(DATA) autoplay $(ARGS)
+
+test-release: build
+	ctest --preset release -j $(JOBS)
+
+test-asan: setup
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j $(JOBS)
+
+test: test-release test-asan
+
+bench: build
+	./build/release/bench/benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,25 @@
+#pragma once
+// An operation that completes later on the main thread: scene loads, web requests, SDK calls.
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+class AsyncOperation {
+ public:
+  virtual ~AsyncOperation() = default;
+  bool isDone() const { return done_; }
+  float progress() const { return progress_; }
+  // Called on the main thread when the operation completes; at once if it already has.
+  void OnCompleted(std::function<void(AsyncOperation&)> fn);
+  // Set by the owner of the operation.
+  void SetProgress(float p) { progress_ = p; }
+  void Complete();
+
+ private:
+  bool done_ = false;
+  float progress_ = 0;
+  std::vector<std::function<void(AsyncOperation&)>> completed_;
+};
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#include "platform/engine/GameObject.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
+
+namespace eng {
+
+GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(engine) {
+  transform_.gameObject_ = this;
+}
+
+GameObject::~GameObject() {
+  for (auto& c : components_) c->gameObject_ = nullptr;
+  components_.clear();
+  transform_.gameObject_ = nullptr;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  activeSelf_ = value;
+  Transform* p = transform_.parent();
+  RecomputeActive(p ? p->gameObject()->activeInHierarchy() : true);
+}
+
+void GameObject::RecomputeActive(bool parentActive) {
+  bool now = activeSelf_ && parentActive;
+  if (now == activeInHierarchy_) return;
+  if (now) engine_.ActivateTree(*this);
+  else engine_.DeactivateTree(*this);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks, const io::TypeInfo* type) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  raw->hooks_ = hooks;
+  if (type) raw->typeInfo_ = type;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy_) engine_.AwakeAndEnable(*raw);
+  return raw;
+}
+
+Component* GameObject::GetComponentByName(std::string_view typeName) const {
+  for (auto& c : components_) {
+    if (c->destroyRequested()) continue;
+    for (const io::TypeInfo* t = c->typeInfo(); t;) {
+      if (t->name == typeName) return c.get();
+      t = t->bases.empty() ? nullptr : t->bases.front();
+    }
+  }
+  return nullptr;
+}
+
+std::string GameObject::path() const {
+  std::string p = name;
+  for (Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+  return p;
+}
+
+GameObject* GameObject::Find(std::string_view relativePath) const {
+  const GameObject* cur = this;
+  while (!relativePath.empty()) {
+    size_t slash = relativePath.find('/');
+    std::string_view head = relativePath.substr(0, slash);
+    relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+    if (head.empty() || head == ".") continue;
+    if (head == "..") {
+      Transform* p = cur->transform_.parent();
+      if (!p) return nullptr;
+      cur = p->gameObject();
+      continue;
+    }
+    const GameObject* next = nullptr;
+    for (Transform* c : cur->transform_.children())
+      if (c->gameObject()->name == head && !c->gameObject()->destroyRequested()) { next = c->gameObject(); break; }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (gameObject_ && gameObject_->activeInHierarchy()) gameObject_->engine().OnComponentEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+Coroutine Component::StartCoroutine(Routine routine) {
+  return gameObject_->engine().StartRoutine(*this, std::move(routine));
+}
+void Component::StopCoroutine(Coroutine handle) {
+  if (handle) gameObject_->engine().StopRoutine(handle.id);
+}
+void Component::StopAllCoroutines() { gameObject_->engine().StopRoutinesOf(this); }
+
+}  // namespace eng

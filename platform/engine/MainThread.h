@@ -1,0 +1,28 @@
+#pragma once
+// Completions that arrive from other threads are posted here and run on the main thread at the start of
+// the next frame. Holders keep it by shared_ptr, so a worker that outlives the engine posts into the void.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace eng {
+
+class MainThreadQueue {
+ public:
+  void Post(std::function<void()> fn);
+  // Runs everything posted so far (and not what those calls post); returns how many ran.
+  size_t Drain();
+  size_t pending() const;
+  // After Close, posts are dropped (the engine is going away).
+  void Close();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::function<void()>> queue_;
+  bool closed_ = false;
+};
+
+using MainThreadQueuePtr = std::shared_ptr<MainThreadQueue>;
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+// Small pieces of the engine layer: liveness, async operations, the main-thread queue, time facades.
+#include "platform/engine/Async.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
+
+namespace eng {
+
+Object::Object() : liveness_(std::make_shared<Liveness>()) { liveness_->object = this; }
+Object::~Object() { liveness_->object = nullptr; }
+
+void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
+  if (done_) fn(*this);
+  else completed_.push_back(std::move(fn));
+}
+
+void AsyncOperation::Complete() {
+  if (done_) return;
+  done_ = true;
+  progress_ = 1;
+  auto callbacks = std::move(completed_);
+  completed_.clear();
+  for (auto& fn : callbacks) fn(*this);
+}
+
+void MainThreadQueue::Post(std::function<void()> fn) {
+  std::lock_guard lock(mutex_);
+  if (!closed_) queue_.push_back(std::move(fn));
+}
+
+size_t MainThreadQueue::Drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  for (auto& fn : batch) fn();
+  return batch.size();
+}
+
+size_t MainThreadQueue::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void MainThreadQueue::Close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  queue_.clear();
+}
+
+namespace Time {
+float deltaTime() { return Engine::Current().time().deltaTime; }
+float unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+float fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+void SetFixedDeltaTime(float s) { if (s > 0) Engine::Current().time().fixedDeltaTime = s; }
+float timeScale() { return Engine::Current().time().timeScale; }
+void SetTimeScale(float s) { Engine::Current().time().timeScale = s < 0 ? 0 : s; }
+double time() { return Engine::Current().time().time; }
+double unscaledTime() { return Engine::Current().time().unscaledTime; }
+double realtimeSinceStartup() { return Engine::Current().time().unscaledTime; }
+int64_t frameCount() { return Engine::Current().time().frameCount; }
+float maximumDeltaTime() { return Engine::Current().time().maximumDeltaTime; }
+void SetMaximumDeltaTime(float s) { if (s > 0) Engine::Current().time().maximumDeltaTime = s; }
+}  // namespace Time
+
+namespace SceneManager {
+void LoadScene(int buildIndex) { Engine::Current().LoadScene(Engine::Current().SceneNameForIndex(buildIndex)); }
+void LoadScene(std::string_view name) { Engine::Current().LoadScene(std::string(name)); }
+std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  return Engine::Current().LoadSceneAsync(Engine::Current().SceneNameForIndex(buildIndex), mode);
+}
+std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  return Engine::Current().LoadSceneAsync(std::string(name), mode);
+}
+std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name) {
+  return Engine::Current().UnloadSceneAsync(std::string(name));
+}
+Scene* GetActiveScene() { return Engine::Current().activeScene(); }
+Scene* GetSceneByName(std::string_view name) { return Engine::Current().GetSceneByName(name); }
+int sceneCount() {
+  int n = 0;
+  for (auto& s : Engine::Current().scenes()) n += s->buildIndex != -2;  // -2 marks the persistent scene
+  return n;
+}
+}  // namespace SceneManager
+
+namespace Application {
+void Quit() { Engine::Current().Quit(); }
+bool isQuitting() { return Engine::Current().quitRequested(); }
+bool isFocused() { return Engine::Current().focused(); }
+void SetFocus(bool focus) { Engine::Current().SetFocus(focus); }
+ThreadPriority backgroundLoadingPriority() { return Engine::Current().backgroundLoadingPriority; }
+void SetBackgroundLoadingPriority(ThreadPriority p) { Engine::Current().backgroundLoadingPriority = p; }
+}  // namespace Application
+
+}  // namespace eng

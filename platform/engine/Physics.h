@@ -1,0 +1,56 @@
+#pragma once
+// Trigger volumes. Each fixed step the engine finds overlapping (trigger, collider) pairs where at least
+// one side carries a Rigidbody (kinematic or not) and sends enter / stay / exit to both objects.
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace eng {
+
+class Rigidbody;
+
+struct Bounds {
+  Vec3 min, max;
+  bool Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
+           min.z <= o.max.z && max.z >= o.min.z;
+  }
+  Vec3 center() const { return (min + max) * 0.5f; }
+};
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center;
+  // World-space axis-aligned bounds.
+  virtual Bounds bounds() const = 0;
+  virtual bool Overlaps(const Collider& other) const;
+  Rigidbody* attachedRigidbody() const;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size = Vec3::one();
+  Bounds bounds() const override;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  Bounds bounds() const override;
+  Vec3 worldCenter() const;
+  float worldRadius() const;
+  bool Overlaps(const Collider& other) const override;
+};
+
+class Rigidbody : public Component {
+ public:
+  bool isKinematic = false;
+  bool useGravity = false;
+  Vec3 velocity;
+  // Moves the body by code (the transform follows at once).
+  void MovePosition(Vec3 p);
+};
+
+}  // namespace eng

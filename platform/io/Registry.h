@@ -1,0 +1,375 @@
+#pragma once
+// The component registry: each component, struct, asset and enum type that scene files may name, with its
+// serialised fields (read from a Data tree) and its operations by name (called by buttons, animation and
+// timeline events with an optional int, float, string or bool argument).
+//
+//   void RegisterSplashTypes(io::Registry& r) {
+//     r.Component<Splash>("Splash").Op("StartSplash", &Splash::StartSplash);
+//     r.Component<SceneLoader>("SceneLoader").Field("sceneName", &SceneLoader::sceneName)
+//         .Op("LoadScene", &SceneLoader::LoadScene);
+//   }
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/io/Data.h"
+
+namespace eng { class GameObject; }
+
+namespace io {
+
+class LoadContext;
+class Registry;
+
+// Assets live for the whole run and are shared by every scene that names them.
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  std::string name;  // file name without folder and extension
+  std::string path;  // path under the asset root
+  // Runs after the fields are read; report problems through ctx.Error.
+  virtual void OnLoaded(LoadContext& /*ctx*/) {}
+};
+
+enum class ArgKind : uint8_t { None, Int, Float, String, Bool };
+using Arg = std::variant<std::monostate, int, float, std::string, bool>;
+ArgKind KindOf(const Arg& a);
+const char* ArgKindName(ArgKind k);
+
+struct FieldInfo {
+  std::string name;
+  // `object` is the eng::Component* for components, the io::Asset* for assets, the T* for structs.
+  std::function<bool(void* object, const Data& value, LoadContext& ctx)> read;
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(void* object, const Arg& arg)> call;
+};
+
+struct TypeInfo {
+  enum class Category : uint8_t { Component, Struct, Asset, Enum };
+  std::string name;
+  std::type_index type = typeid(void);
+  Category category = Category::Struct;
+  uint8_t hooks = 0;
+  std::function<std::unique_ptr<eng::Component>()> createComponent;
+  std::function<std::shared_ptr<Asset>()> createAsset;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::vector<std::pair<std::string, int>> enumValues;
+  std::vector<const TypeInfo*> bases;
+
+  const FieldInfo* FindField(std::string_view field) const;
+  // Exact argument kind first; an int argument also matches a float operation.
+  const OpInfo* FindOp(std::string_view op, ArgKind arg) const;
+  bool HasOp(std::string_view op) const;
+  bool IsA(const TypeInfo* other) const;
+};
+
+// Where a load is, what went wrong, and the work left until every object exists.
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::string field;
+  std::vector<std::string> errors;
+
+  // Formats "<file>: object '<path>' field '<field>': <message>".
+  void Error(std::string_view message);
+  bool ok() const { return errors.empty(); }
+
+  // Resolves an object reference written in a file, relative to the object being read (set by loaders).
+  std::function<eng::GameObject*(std::string_view path)> findObject;
+  class AssetDb* assets = nullptr;
+
+  // Reference fields are bound after every object of the load has been created.
+  void Defer(std::function<void(LoadContext&)> fn);
+  void RunDeferred();
+
+ private:
+  std::vector<std::pair<std::function<void(LoadContext&)>, std::array<std::string, 2>>> deferred_;
+};
+
+// Reads a value of type T from a Data node. Specialised below for the supported field types; the primary
+// template handles structs registered with Registry::Struct.
+template <class T, class = void>
+struct Codec {
+  static bool Read(const Data& d, T& out, LoadContext& ctx);
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  TypeBuilder(Registry& r, TypeInfo& info) : registry_(r), info_(info) {}
+
+  template <class M, class C>
+  TypeBuilder& Field(std::string name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+    info_.fields.push_back({std::move(name), [member](void* obj, const Data& d, LoadContext& ctx) {
+                              return Codec<M>::Read(d, Self(obj)->*member, ctx);
+                            }});
+    return *this;
+  }
+  // Operations: void(), void(int), void(float), void(bool), void(std::string) or a lambda on T&.
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)()) {
+    return Add(std::move(name), ArgKind::None, [fn](T& t, const Arg&) { (t.*fn)(); });
+  }
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)(int)) {
+    return Add(std::move(name), ArgKind::Int, [fn](T& t, const Arg& a) { (t.*fn)(std::get<int>(a)); });
+  }
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)(float)) {
+    return Add(std::move(name), ArgKind::Float, [fn](T& t, const Arg& a) { (t.*fn)(AsFloat(a)); });
+  }
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)(bool)) {
+    return Add(std::move(name), ArgKind::Bool, [fn](T& t, const Arg& a) { (t.*fn)(std::get<bool>(a)); });
+  }
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)(const std::string&)) {
+    return Add(std::move(name), ArgKind::String, [fn](T& t, const Arg& a) { (t.*fn)(std::get<std::string>(a)); });
+  }
+  template <class C> TypeBuilder& Op(std::string name, void (C::*fn)(std::string)) {
+    return Add(std::move(name), ArgKind::String, [fn](T& t, const Arg& a) { (t.*fn)(std::get<std::string>(a)); });
+  }
+  TypeBuilder& OpFn(std::string name, ArgKind kind, std::function<void(T&, const Arg&)> fn) {
+    return Add(std::move(name), kind, std::move(fn));
+  }
+  // Inherits the fields and operations of an already registered base type.
+  template <class B> TypeBuilder& Base();
+
+  TypeInfo& info() { return info_; }
+
+ private:
+  static T* Self(void* obj) {
+    if constexpr (std::is_base_of_v<eng::Component, T>) return static_cast<T*>(static_cast<eng::Component*>(obj));
+    else if constexpr (std::is_base_of_v<Asset, T>) return static_cast<T*>(static_cast<Asset*>(obj));
+    else return static_cast<T*>(obj);
+  }
+  static float AsFloat(const Arg& a) {
+    if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+    return std::get<float>(a);
+  }
+  TypeBuilder& Add(std::string name, ArgKind kind, std::function<void(T&, const Arg&)> fn) {
+    info_.ops.push_back({std::move(name), kind, [fn = std::move(fn)](void* obj, const Arg& a) { fn(*Self(obj), a); }});
+    return *this;
+  }
+  Registry& registry_;
+  TypeInfo& info_;
+};
+
+class Registry {
+ public:
+  // The registry shared by every engine of the process; filled once at start-up, read-only afterwards.
+  static Registry& Global();
+
+  template <class T> TypeBuilder<T> Component(std::string name) {
+    static_assert(std::is_base_of_v<eng::Component, T>);
+    TypeInfo& t = Add(std::move(name), typeid(T), TypeInfo::Category::Component);
+    t.hooks = eng::HooksOf<T>();
+    t.createComponent = [] { return std::unique_ptr<eng::Component>(new T()); };
+    return TypeBuilder<T>(*this, t);
+  }
+  template <class T> TypeBuilder<T> Struct(std::string name) {
+    return TypeBuilder<T>(*this, Add(std::move(name), typeid(T), TypeInfo::Category::Struct));
+  }
+  template <class T> TypeBuilder<T> AssetType(std::string name) {
+    static_assert(std::is_base_of_v<Asset, T>);
+    TypeInfo& t = Add(std::move(name), typeid(T), TypeInfo::Category::Asset);
+    t.createAsset = [] { return std::shared_ptr<Asset>(new T()); };
+    return TypeBuilder<T>(*this, t);
+  }
+  template <class E> void Enum(std::string name, std::vector<std::pair<std::string, int>> values) {
+    Add(std::move(name), typeid(E), TypeInfo::Category::Enum).enumValues = std::move(values);
+  }
+  // Loader for asset files with a given extension (".png"): bytes in, asset out (or null with an error).
+  using ExtensionLoader = std::function<std::shared_ptr<Asset>(const std::string& bytes, LoadContext& ctx)>;
+  void AssetExtension(std::string extension, ExtensionLoader loader);
+  const ExtensionLoader* FindExtensionLoader(std::string_view extension) const;
+
+  const TypeInfo* Find(std::string_view name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  template <class T> const TypeInfo* Find() const { return Find(typeid(T)); }
+  std::vector<const TypeInfo*> All() const;
+
+  // Creates a registered component on `object`; null (with an error) for unknown or non-component types.
+  eng::Component* AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error = nullptr);
+  // Reads one field of a component, struct or asset; false with the reason in ctx.
+  bool ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,
+                  const std::vector<std::string>& reserved = {});
+  // Calls an operation on a component; false (and `error` set) when it has none of that name and argument.
+  bool Invoke(eng::Component& component, std::string_view op, const Arg& arg = {}, std::string* error = nullptr);
+  // Assigns a field of a component by name (used by configuration documents).
+  bool SetField(eng::Component& component, std::string_view field, const Data& value, std::string* error = nullptr);
+
+ private:
+  TypeInfo& Add(std::string name, std::type_index type, TypeInfo::Category category);
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+  std::vector<std::pair<std::string, ExtensionLoader>> extensions_;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base() {
+  static_assert(std::is_base_of_v<B, T>);
+  const TypeInfo* base = registry_.template Find<B>();
+  if (base) {
+    info_.bases.push_back(base);
+    for (auto& f : base->fields) info_.fields.push_back(f);
+    for (auto& o : base->ops) info_.ops.push_back(o);
+  }
+  return *this;
+}
+
+// ---- codecs -----------------------------------------------------------------------------------------
+
+bool ReadInt(const Data& d, int& out, LoadContext& ctx);
+bool ReadInt64(const Data& d, int64_t& out, LoadContext& ctx);
+bool ReadFloat(const Data& d, float& out, LoadContext& ctx);
+bool ReadDouble(const Data& d, double& out, LoadContext& ctx);
+bool ReadBool(const Data& d, bool& out, LoadContext& ctx);
+bool ReadString(const Data& d, std::string& out, LoadContext& ctx);
+bool ReadVec2(const Data& d, eng::Vec2& out, LoadContext& ctx);
+bool ReadVec3(const Data& d, eng::Vec3& out, LoadContext& ctx);
+bool ReadQuat(const Data& d, eng::Quat& out, LoadContext& ctx);  // Euler degrees [x, y, z]
+bool ReadColor(const Data& d, eng::Color& out, LoadContext& ctx);  // [r, g, b(, a)] 0..1 or "#rrggbb(aa)"
+bool ReadEnum(const Data& d, std::type_index type, int& out, LoadContext& ctx);
+bool ReadStruct(const Data& d, std::type_index type, void* out, LoadContext& ctx);
+bool ReadArg(const Data& d, Arg& out, LoadContext& ctx);
+// Binds an object reference (a path string, or null) once every object exists. `bind` gets the object
+// and the component type named after a ':' in the path ("Canvas/Panel:Image"), and reports its own errors.
+bool ReadObjectRef(const Data& d, LoadContext& ctx,
+                   std::function<void(eng::GameObject* object, std::string_view typeName, LoadContext& ctx)> bind);
+eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
+                                    const std::function<eng::Component*(eng::GameObject&)>& byStaticType);
+std::shared_ptr<Asset> ReadAssetRef(const Data& d, std::type_index type, LoadContext& ctx, bool& ok);
+
+template <> struct Codec<int> { static bool Read(const Data& d, int& o, LoadContext& c) { return ReadInt(d, o, c); } };
+template <> struct Codec<int64_t> { static bool Read(const Data& d, int64_t& o, LoadContext& c) { return ReadInt64(d, o, c); } };
+template <> struct Codec<float> { static bool Read(const Data& d, float& o, LoadContext& c) { return ReadFloat(d, o, c); } };
+template <> struct Codec<double> { static bool Read(const Data& d, double& o, LoadContext& c) { return ReadDouble(d, o, c); } };
+template <> struct Codec<bool> { static bool Read(const Data& d, bool& o, LoadContext& c) { return ReadBool(d, o, c); } };
+template <> struct Codec<std::string> { static bool Read(const Data& d, std::string& o, LoadContext& c) { return ReadString(d, o, c); } };
+template <> struct Codec<eng::Vec2> { static bool Read(const Data& d, eng::Vec2& o, LoadContext& c) { return ReadVec2(d, o, c); } };
+template <> struct Codec<eng::Vec3> { static bool Read(const Data& d, eng::Vec3& o, LoadContext& c) { return ReadVec3(d, o, c); } };
+template <> struct Codec<eng::Quat> { static bool Read(const Data& d, eng::Quat& o, LoadContext& c) { return ReadQuat(d, o, c); } };
+template <> struct Codec<eng::Color> { static bool Read(const Data& d, eng::Color& o, LoadContext& c) { return ReadColor(d, o, c); } };
+template <> struct Codec<Arg> { static bool Read(const Data& d, Arg& o, LoadContext& c) { return ReadArg(d, o, c); } };
+template <> struct Codec<Data> { static bool Read(const Data& d, Data& o, LoadContext&) { o = d; return true; } };
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static bool Read(const Data& d, E& out, LoadContext& ctx) {
+    int v = 0;
+    if (!ReadEnum(d, typeid(E), v, ctx)) return false;
+    out = static_cast<E>(v);
+    return true;
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static bool Read(const Data& d, std::vector<T>& out, LoadContext& ctx);
+};
+template <>
+struct Codec<std::vector<bool>> {
+  static bool Read(const Data& d, std::vector<bool>& out, LoadContext& ctx);
+};
+
+template <class T>
+bool Codec<std::vector<T>>::Read(const Data& d, std::vector<T>& out, LoadContext& ctx) {
+  if (d.isNull()) { out.clear(); return true; }
+  if (!d.isArray()) { ctx.Error(std::string("expected an array, found ") + Data::KindName(d.kind())); return false; }
+  out.clear();
+  out.resize(d.items().size());  // addresses stay put from here on, so deferred references can bind
+  bool ok = true;
+  std::string field = ctx.field;
+  for (size_t i = 0; i < out.size(); ++i) {
+    ctx.field = field + "[" + std::to_string(i) + "]";
+    if constexpr (std::is_same_v<T, bool>) {
+      bool b = false; ok = Codec<bool>::Read(d.items()[i], b, ctx) && ok; out[i] = b;
+    } else {
+      ok = Codec<T>::Read(d.items()[i], out[i], ctx) && ok;
+    }
+  }
+  ctx.field = field;
+  return ok;
+}
+
+template <class T>
+struct Codec<eng::Ref<T>> {
+  static bool Read(const Data& d, eng::Ref<T>& out, LoadContext& ctx) {
+    return ReadObjectRef(d, ctx, [&out](eng::GameObject* go, std::string_view typeName, LoadContext& c) {
+      if constexpr (std::is_same_v<T, eng::GameObject>) {
+        out = go;
+        (void)typeName; (void)c;
+      } else {
+        eng::Component* comp = FindComponentByType(*go, typeName, [](eng::GameObject& g) -> eng::Component* {
+          return g.template GetComponent<T>();
+        });
+        T* typed = dynamic_cast<T*>(comp);
+        if (!typed) { c.Error("referenced object has no component of the field's type"); return; }
+        out = typed;
+      }
+    });
+  }
+};
+
+template <class T>
+struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+  static bool Read(const Data& d, std::shared_ptr<T>& out, LoadContext& ctx) {
+    bool ok = true;
+    auto a = ReadAssetRef(d, typeid(T), ctx, ok);
+    out = std::dynamic_pointer_cast<T>(a);
+    return ok;
+  }
+};
+
+template <class T, class E>
+bool Codec<T, E>::Read(const Data& d, T& out, LoadContext& ctx) {
+  return ReadStruct(d, typeid(T), &out, ctx);
+}
+
+// ---- action lists -----------------------------------------------------------------------------------
+
+// A call set in a scene file: an operation by name on a component of a target object.
+// `component` "GameObject" addresses the object itself (SetActive with a bool).
+struct PersistentCall {
+  eng::Ref<eng::GameObject> target;
+  std::string component;
+  std::string method;
+  Arg arg;
+};
+
+// An ordered list of listeners: the calls set in the scene, then those added at run time, run in order.
+class EventList {
+ public:
+  std::vector<PersistentCall> calls;
+  int AddListener(std::function<void()> fn);
+  void RemoveListener(int id);
+  void RemoveAllListeners() { runtime_.clear(); }
+  void Invoke();
+  size_t listenerCount() const { return calls.size() + runtime_.size(); }
+
+ private:
+  std::vector<std::pair<int, std::function<void()>>> runtime_;
+  int nextId_ = 1;
+};
+
+// Runs one persistent call; false (and logs) when the target or operation is missing.
+bool InvokeCall(const PersistentCall& call);
+
+template <> struct Codec<PersistentCall> { static bool Read(const Data& d, PersistentCall& o, LoadContext& c); };
+template <> struct Codec<EventList> { static bool Read(const Data& d, EventList& o, LoadContext& c); };
+
+}  // namespace io

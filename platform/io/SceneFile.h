@@ -1,0 +1,71 @@
+#pragma once
+// Scene and prefab files (JSON). A scene file:
+//
+// {
+//   "objects": [
+//     { "name": "Canvas", "tag": "Untagged", "active": true,
+//       "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],      (local; all optional)
+//       "components": [
+//         { "type": "Text", "text": "0" },
+//         { "type": "Button", "enabled": true,
+//           "onClick": [ { "target": "Managers/Level", "component": "LevelHandeler",
+//                          "method": "BtnNextLevel", "arg": 1 } ] } ],
+//       "children": [ ... ] },
+//     { "prefab": "prefabs/coin.json", "name": "Coin1", "position": [1, 0, 2],
+//       "overrides": [ { "path": "", "component": "coin", "field": "value", "value": 10 } ] }
+//   ]
+// }
+//
+// A prefab file holds one object: { "root": { ...object... } }.
+// Object references are path strings: "Canvas/Panel" from the scene's roots (inside a prefab, the first
+// segment may name the prefab's root), "./Child" or "../Sibling" from the object holding the field;
+// "Canvas/Panel:Image" names the component type. Asset references are paths under the asset root.
+// Bad data (unknown type or field, wrong type, dangling reference) is reported with file, object path and
+// field; the scene does not load.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/io/Assets.h"
+#include "platform/io/Data.h"
+
+namespace io {
+
+// Creates the objects of a parsed scene document into `scene` (inside one awake batch). Returns false and
+// fills ctx.errors on bad data; objects already created are destroyed again in that case.
+bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx);
+
+// Instantiates a prefab at run time under `parent` (or at the scene root). Null with `error` on failure.
+eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefabPath, eng::Transform* parent,
+                                   std::string* error = nullptr);
+
+// The game's scenes: a build list of numbered scenes and named sub-scenes, each a file under the asset
+// root. Parsed documents are cached, so reloading a scene costs no parsing.
+//
+// assets/scenes/build.json: { "scenes": ["Splash", "MainMenu", "Gameplay"],
+//                              "files": { "Splash": "scenes/splash.json", "House": "scenes/house.json" } }
+class SceneLibrary {
+ public:
+  bool LoadBuildList(const std::string& buildFile, std::string& error);
+  void AddScene(const std::string& name, const std::string& file, bool numbered);
+  // Checks every scene parses and instantiates into a scratch engine; returns the errors.
+  std::vector<std::string> Validate();
+  // Makes this library the scene source of `engine` (and its AssetDb a service of it).
+  void Install(eng::Engine& engine);
+  const Data* Document(const std::string& name, std::string& error);
+  std::shared_ptr<AssetDb> assets() const { return assets_; }
+  void SetAssets(std::shared_ptr<AssetDb> db) { assets_ = std::move(db); }
+
+ private:
+  std::vector<std::string> buildList_;
+  std::unordered_map<std::string, std::string> files_;
+  std::unordered_map<std::string, Data> docs_;
+  std::shared_ptr<AssetDb> assets_ = std::make_shared<AssetDb>();
+};
+
+// Registers the engine's own types (Transform, colliders, Rigidbody) with the registry.
+void RegisterEngineTypes(Registry& r);
+
+}  // namespace io
