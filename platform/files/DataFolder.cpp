@@ -1,0 +1,250 @@
+#include "platform/files/DataFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+namespace {
+
+// Unfinished writes live next to their target under this prefix until they are renamed over it.
+constexpr std::string_view kTempPrefix = ".~";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool IsTempName(std::string_view file) {
+  return file.size() > kTempPrefix.size() && file.substr(0, kTempPrefix.size()) == kTempPrefix &&
+         file.find(kTempSuffix) != std::string_view::npos;
+}
+
+void Fail(const char* operation, std::string_view name, std::string_view why) {
+  std::string line = "DataFolder: cannot ";
+  line += operation;
+  line += " '";
+  line += name;
+  line += "': ";
+  line += why;
+  Debug::LogError(line);
+}
+
+void FailErrno(const char* operation, std::string_view name, int err) {
+  Fail(operation, name, std::strerror(err));
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool MakeParent(const std::string& path, std::string_view name, const char* operation) {
+  fs::path parent = fs::path(path).parent_path();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) {
+    Fail(operation, name, ec.message());
+    return false;
+  }
+  return true;
+}
+
+// A rename is only durable once the folder that holds the entry is flushed too.
+void SyncFolder(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+DataFolder::DataFolder() : root_((fs::current_path() / "data").string()) {}
+
+DataFolder::DataFolder(std::string root) : root_(std::move(root)) {}
+
+void DataFolder::SetRoot(std::string root) { root_ = std::move(root); }
+
+bool DataFolder::IsValidName(std::string_view name, std::string* error) {
+  auto refuse = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (name.empty()) return refuse("empty name");
+  if (name.find('\0') != std::string_view::npos) return refuse("name contains a NUL character");
+  if (name.front() == '/') return refuse("absolute names are not allowed");
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (part.empty()) return refuse("empty path segment");
+    if (part == "." || part == "..") return refuse("'.' and '..' segments are not allowed");
+    start = end + 1;
+  }
+  return true;
+}
+
+bool DataFolder::Resolve(std::string_view name, std::string& path, const char* operation) const {
+  std::string why;
+  if (!IsValidName(name, &why)) {
+    Fail(operation, name, why);
+    return false;
+  }
+  path = root_;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return true;
+}
+
+std::string DataFolder::PathOf(std::string_view name) const {
+  std::string path;
+  if (!Resolve(name, path, "resolve")) return {};
+  return path;
+}
+
+bool DataFolder::Read(std::string_view name, std::string& out) const {
+  std::string path;
+  if (!Resolve(name, path, "read")) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // A missing file is an ordinary answer (first run, empty cache), not an error.
+    if (errno != ENOENT) FailErrno("read", name, errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail("read", name, "not a regular file");
+    return false;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      FailErrno("read", name, err);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  out = std::move(bytes);
+  return true;
+}
+
+bool DataFolder::Write(std::string_view name, std::string_view bytes) {
+  std::string path;
+  if (!Resolve(name, path, "write")) return false;
+  if (!MakeParent(path, name, "write")) return false;
+
+  fs::path target(path);
+  std::string temp = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
+                                              ".XXXXXX" + std::string(kTempSuffix)))
+                         .string();
+  int fd = ::mkstemps(temp.data(), static_cast<int>(kTempSuffix.size()));
+  if (fd < 0) {
+    FailErrno("write", name, errno);
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    FailErrno("write", name, err);
+    return false;
+  }
+  SyncFolder(path);
+  return true;
+}
+
+bool DataFolder::Append(std::string_view name, std::string_view bytes) {
+  std::string path;
+  if (!Resolve(name, path, "append to")) return false;
+  if (!MakeParent(path, name, "append to")) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    FailErrno("append to", name, errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  int err = errno;
+  ::close(fd);
+  if (!ok) FailErrno("append to", name, err);
+  return ok;
+}
+
+bool DataFolder::Exists(std::string_view name) const {
+  std::string path;
+  if (!Resolve(name, path, "check")) return false;
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool DataFolder::Delete(std::string_view name) {
+  std::string path;
+  if (!Resolve(name, path, "delete")) return false;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec))) {
+    Fail("delete", name, "is a folder");
+    return false;
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    FailErrno("delete", name, errno);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> DataFolder::List(std::string_view folder) const {
+  std::vector<std::string> names;
+  std::string path = root_;
+  if (!folder.empty()) {
+    if (!Resolve(folder, path, "list")) return names;
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    std::string file = it->path().filename().string();
+    if (IsTempName(file)) continue;
+    names.push_back(std::move(file));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// The application's persistent data folder. Callers name files relative to its root ("Icon_MoreApps.json",
+// "cache/a.png"); a name that could leave the root (absolute, "..", NUL, empty) is refused with an error.
+// Writes are atomic: a crash or a failed write never leaves half a file, the previous content stays.
+//
+// Per-engine service: Engine::Current().Service<eng::DataFolder>(). Set the root before first use; the
+// operations themselves only read the root, so they may be called from any thread.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class DataFolder {
+ public:
+  // Root "data" under the working directory until SetRoot says otherwise.
+  DataFolder();
+  explicit DataFolder(std::string root);
+
+  void SetRoot(std::string root);
+  const std::string& root() const { return root_; }
+
+  // Whether `name` is a plain relative name under the root; explains why not in `error`.
+  static bool IsValidName(std::string_view name, std::string* error = nullptr);
+  // Full path of `name` under the root, or empty (and an error logged) when the name is refused.
+  std::string PathOf(std::string_view name) const;
+
+  // Whole file into `out`; false (out untouched) when missing, unreadable or refused.
+  bool Read(std::string_view name, std::string& out) const;
+  // Replaces the file with `bytes` through a temporary file in the same folder, flushed to disk and
+  // renamed over the target. Folders are created as needed.
+  bool Write(std::string_view name, std::string_view bytes);
+  // Adds `bytes` at the end of the file (created if needed). For logs: not atomic, a crash may cut the
+  // last line short, but nothing written before is lost.
+  bool Append(std::string_view name, std::string_view bytes);
+  bool Exists(std::string_view name) const;
+  // True when the file is gone afterwards (deleting a missing file succeeds).
+  bool Delete(std::string_view name);
+  // Names of the regular files directly in `folder` (relative to the root), sorted; unfinished
+  // temporary files of Write are not listed.
+  std::vector<std::string> List(std::string_view folder = {}) const;
+
+ private:
+  bool Resolve(std::string_view name, std::string& path, const char* operation) const;
+  std::string root_;
+};
+
+}  // namespace eng

@@ -1,0 +1,141 @@
+#include "platform/files/DataFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The refusals below are expected errors; keep them off the console.
+    engine.log().SetEchoLevel(static_cast<eng::LogLevel>(static_cast<int>(eng::LogLevel::Error) + 1));
+    base = fs::temp_directory_path() / ("datafolder_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    folder.SetRoot((base / "root").string());
+  }
+  void TearDown() override { fs::remove_all(base); }
+
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  eng::Engine engine;
+  eng::Engine::Scope scope{engine};
+  fs::path base;
+  eng::DataFolder folder;
+};
+
+TEST_F(DataFolderTest, WritesReadsAndReplacesFilesInNestedFolders) {
+  const std::string bytes("png\0\x01\xff data", 13);
+  ASSERT_TRUE(folder.Write("cache/pictures/IconGameaImage0.png", bytes));
+  std::string out;
+  ASSERT_TRUE(folder.Read("cache/pictures/IconGameaImage0.png", out));
+  EXPECT_EQ(out, bytes);
+  EXPECT_EQ(Slurp(base / "root/cache/pictures/IconGameaImage0.png"), bytes);
+
+  ASSERT_TRUE(folder.Write("cache/pictures/IconGameaImage0.png", "second"));
+  ASSERT_TRUE(folder.Read("cache/pictures/IconGameaImage0.png", out));
+  EXPECT_EQ(out, "second");
+
+  ASSERT_TRUE(folder.Write("empty.txt", ""));
+  ASSERT_TRUE(folder.Read("empty.txt", out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(engine.log().Contains("DataFolder"));
+}
+
+TEST_F(DataFolderTest, MissingFileReadsAsAbsentWithoutError) {
+  std::string out = "untouched";
+  EXPECT_FALSE(folder.Read("nothing.json", out));
+  EXPECT_EQ(out, "untouched");
+  EXPECT_FALSE(folder.Exists("nothing.json"));
+  EXPECT_TRUE(folder.Delete("nothing.json"));
+  EXPECT_TRUE(folder.List().empty());
+  EXPECT_FALSE(engine.log().Contains("DataFolder"));
+}
+
+TEST_F(DataFolderTest, RefusesNamesThatCouldLeaveTheRoot) {
+  fs::create_directories(base / "root");
+  std::ofstream(base / "outside.txt") << "keep";
+  const std::string withNul("a\0b", 3);
+  for (const std::string& name : {std::string(""), std::string("/etc/passwd"), std::string("../outside.txt"),
+                                  std::string("a/../../outside.txt"), std::string(".."), std::string("a/./b"),
+                                  std::string("a//b"), std::string("a/"), withNul}) {
+    SCOPED_TRACE(name);
+    engine.log().Clear();
+    std::string out = "untouched";
+    EXPECT_FALSE(folder.Write(name, "evil"));
+    EXPECT_FALSE(folder.Append(name, "evil"));
+    EXPECT_FALSE(folder.Read(name, out));
+    EXPECT_FALSE(folder.Exists(name));
+    EXPECT_FALSE(folder.Delete(name));
+    EXPECT_EQ(folder.PathOf(name), "");
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(engine.log().Count("DataFolder: cannot"), 6u);
+  }
+  EXPECT_EQ(Slurp(base / "outside.txt"), "keep");
+  EXPECT_TRUE(fs::is_empty(base / "root"));
+
+  for (const char* name : {"..a", "a..b", ".hidden", "x/y.z/w"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(eng::DataFolder::IsValidName(name));
+    EXPECT_TRUE(folder.Write(name, "ok"));
+  }
+}
+
+// The file-size limit makes write(2) fail part-way, as a full disk would.
+TEST_F(DataFolderTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
+  ASSERT_TRUE(folder.Write("settings.json", "previous"));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool ok = folder.Write("settings.json", std::string(64 * 1024, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot write 'settings.json'"));
+  std::string out;
+  ASSERT_TRUE(folder.Read("settings.json", out));
+  EXPECT_EQ(out, "previous");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(base / "root")) ++entries;
+  EXPECT_EQ(entries, 1u) << "the temporary file was left behind";
+}
+
+TEST_F(DataFolderTest, AppendsDeletesAndListsFiles) {
+  ASSERT_TRUE(folder.Append("log/analytics.jsonl", "one\n"));
+  ASSERT_TRUE(folder.Append("log/analytics.jsonl", "two\n"));
+  std::string out;
+  ASSERT_TRUE(folder.Read("log/analytics.jsonl", out));
+  EXPECT_EQ(out, "one\ntwo\n");
+
+  ASSERT_TRUE(folder.Write("b.json", "1"));
+  ASSERT_TRUE(folder.Write("a.png", "2"));
+  std::ofstream(base / "root/.~b.json.abc123.tmp") << "half";
+  EXPECT_EQ(folder.List(), (std::vector<std::string>{"a.png", "b.json"}));
+  EXPECT_EQ(folder.List("log"), (std::vector<std::string>{"analytics.jsonl"}));
+  EXPECT_TRUE(folder.List("nothing").empty());
+
+  EXPECT_TRUE(folder.Exists("a.png"));
+  EXPECT_FALSE(folder.Exists("log"));
+  EXPECT_TRUE(folder.Delete("a.png"));
+  EXPECT_FALSE(folder.Exists("a.png"));
+  EXPECT_FALSE(folder.Delete("log"));
+  EXPECT_TRUE(fs::exists(base / "root/log/analytics.jsonl"));
+}
+
+}  // namespace
