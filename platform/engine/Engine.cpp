@@ -389,6 +389,22 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   MoveToScene(*root, dontDestroyScene_);
 }
 
+void Engine::DestroyImmediate(GameObject* object) {
+  if (object) DestroyNow(*object);
+}
+
+void Engine::DiscardPendingAwake() { impl_->pendingAwake.clear(); }
+
+Scene& Engine::CreateScene(std::string name) {
+  auto s = std::make_unique<Scene>();
+  s->name = std::move(name);
+  s->isLoaded = true;
+  Scene* raw = s.get();
+  scenes_.push_back(std::move(s));
+  if (!activeScene_) activeScene_ = raw;
+  return *raw;
+}
+
 void Engine::ProcessDestroyQueue() {
   int rounds = 0;
   while (!impl_->destroyQueue.empty() && rounds++ < 100) {

@@ -65,6 +65,12 @@ class Engine {
   void Destroy(GameObject* object);
   void Destroy(Component* component);
   void DontDestroyOnLoad(GameObject* object);
+  // Destroys at once, without waiting for the end of the frame (loaders undoing a failed load, tools).
+  void DestroyImmediate(GameObject* object);
+  // Forgets the Awake/OnEnable calls queued by the current batch (objects built only to be checked).
+  void DiscardPendingAwake();
+  // An empty loaded scene that is not the active one (tools and tests).
+  Scene& CreateScene(std::string name);
   // Objects created inside a batch get Awake/OnEnable when the outermost batch ends, so that every
   // component of a load exists (and is wired) before any of them wakes up.
   class AwakeBatch {

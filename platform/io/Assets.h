@@ -32,10 +32,13 @@ class AssetDb {
   // Registers an asset made in code under a path (tests, generated textures).
   void Put(const std::string& path, std::shared_ptr<Asset> asset) { cache_[path] = std::move(asset); }
   std::string FullPath(const std::string& path) const;
+  // A parsed JSON document under the root (prefabs), cached; null with an error in ctx.
+  const Data* Document(const std::string& path, LoadContext& ctx);
 
  private:
   std::string root_;
   std::unordered_map<std::string, std::shared_ptr<Asset>> cache_;
+  std::unordered_map<std::string, Data> documents_;
 };
 
 }  // namespace io

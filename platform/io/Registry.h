@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/io/Data.h"
-
-namespace eng { class GameObject; }
 
 namespace io {
 
@@ -331,6 +330,7 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> 
     bool ok = true;
     auto a = ReadAssetRef(d, typeid(T), ctx, ok);
     out = std::dynamic_pointer_cast<T>(a);
+    if (a && !out) { ctx.Error("asset '" + a->path + "' is not of the field's type"); return false; }
     return ok;
   }
 };

@@ -1,0 +1,115 @@
+#include "platform/io/Assets.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace io {
+
+namespace {
+bool SafeAssetPath(const std::string& p) {
+  if (p.empty() || p[0] == '/' || p.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t slash = p.find('/', start);
+    std::string seg = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (seg == "..") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::string Extension(const std::string& p) {
+  size_t dot = p.rfind('.');
+  size_t slash = p.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return p.substr(dot);
+}
+
+std::string Stem(const std::string& p) {
+  size_t slash = p.rfind('/');
+  std::string f = slash == std::string::npos ? p : p.substr(slash + 1);
+  size_t dot = f.rfind('.');
+  return dot == std::string::npos ? f : f.substr(0, dot);
+}
+}  // namespace
+
+std::string AssetDb::FullPath(const std::string& path) const { return root_.empty() ? path : root_ + "/" + path; }
+
+std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index expected, LoadContext& ctx) {
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (!SafeAssetPath(path)) {
+    ctx.Error("asset path '" + path + "' is not a relative path inside the asset folder");
+    return nullptr;
+  }
+  std::ifstream in(FullPath(path), std::ios::binary);
+  if (!in) {
+    ctx.Error("missing asset '" + path + "'");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  Registry& reg = Registry::Global();
+  std::shared_ptr<Asset> asset;
+  std::string ext = Extension(path);
+  // The asset's own errors name the asset file; the caller's position is restored afterwards.
+  LoadContext local;
+  local.file = path;
+  local.assets = this;
+  if (ext == ".json") {
+    Data doc;
+    std::string error;
+    if (!Data::Parse(bytes, doc, error)) {
+      ctx.Error("asset '" + path + "' is not valid JSON: " + error);
+      return nullptr;
+    }
+    std::string typeName = doc.GetString("type");
+    const TypeInfo* t = reg.Find(typeName);
+    if (!t || t->category != TypeInfo::Category::Asset) {
+      ctx.Error("asset '" + path + "' names unknown asset type '" + typeName + "'");
+      return nullptr;
+    }
+    asset = t->createAsset();
+    asset->name = Stem(path);
+    asset->path = path;
+    reg.ReadFields(*t, asset.get(), doc, local, {"type"});
+  } else if (auto* loader = reg.FindExtensionLoader(ext)) {
+    asset = (*loader)(bytes, local);
+    if (asset) {
+      asset->name = Stem(path);
+      asset->path = path;
+    } else if (local.ok()) {
+      local.Error("could not be read");
+    }
+  } else {
+    ctx.Error("no loader for asset '" + path + "'");
+    return nullptr;
+  }
+  local.RunDeferred();
+  if (asset && local.ok()) asset->OnLoaded(local);
+  if (!local.ok() || !asset) {
+    for (auto& e : local.errors) ctx.errors.push_back(e);
+    return nullptr;
+  }
+  (void)expected;
+  cache_[path] = asset;
+  return asset;
+}
+
+const Data* AssetDb::Document(const std::string& path, LoadContext& ctx) {
+  if (auto it = documents_.find(path); it != documents_.end()) return &it->second;
+  if (!SafeAssetPath(path)) {
+    ctx.Error("path '" + path + "' is not a relative path inside the asset folder");
+    return nullptr;
+  }
+  Data doc;
+  std::string error;
+  if (!Data::ParseFile(FullPath(path), doc, error)) {
+    ctx.Error(error);
+    return nullptr;
+  }
+  return &documents_.emplace(path, std::move(doc)).first->second;
+}
+
+}  // namespace io

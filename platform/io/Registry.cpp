@@ -1,0 +1,495 @@
+#include "platform/io/Registry.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/io/Assets.h"
+
+namespace io {
+
+ArgKind KindOf(const Arg& a) {
+  switch (a.index()) {
+    case 1: return ArgKind::Int;
+    case 2: return ArgKind::Float;
+    case 3: return ArgKind::String;
+    case 4: return ArgKind::Bool;
+    default: return ArgKind::None;
+  }
+}
+
+const char* ArgKindName(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::Int: return "int";
+    case ArgKind::Float: return "float";
+    case ArgKind::String: return "string";
+    case ArgKind::Bool: return "bool";
+  }
+  return "?";
+}
+
+// ---- TypeInfo -----------------------------------------------------------------------------------------
+
+const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+  for (auto it = fields.rbegin(); it != fields.rend(); ++it)  // a derived field shadows a base one
+    if (it->name == field) return &*it;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::FindOp(std::string_view op, ArgKind arg) const {
+  for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+    if (it->name == op && it->arg == arg) return &*it;
+  if (arg == ArgKind::Int)
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+      if (it->name == op && it->arg == ArgKind::Float) return &*it;
+  return nullptr;
+}
+
+bool TypeInfo::HasOp(std::string_view op) const {
+  for (auto& o : ops)
+    if (o.name == op) return true;
+  return false;
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+  if (other == this) return true;
+  for (auto* b : bases)
+    if (b->IsA(other)) return true;
+  return false;
+}
+
+// ---- LoadContext --------------------------------------------------------------------------------------
+
+void LoadContext::Error(std::string_view message) {
+  std::string e = file.empty() ? std::string("<memory>") : file;
+  if (!objectPath.empty()) e += ": object '" + objectPath + "'";
+  if (!field.empty()) e += " field '" + field + "'";
+  e += ": ";
+  e += message;
+  errors.push_back(std::move(e));
+}
+
+void LoadContext::Defer(std::function<void(LoadContext&)> fn) {
+  deferred_.push_back({std::move(fn), {objectPath, field}});
+}
+
+void LoadContext::RunDeferred() {
+  auto work = std::move(deferred_);
+  deferred_.clear();
+  for (auto& [fn, where] : work) {
+    objectPath = where[0];
+    field = where[1];
+    fn(*this);
+  }
+  objectPath.clear();
+  field.clear();
+}
+
+// ---- codecs -------------------------------------------------------------------------------------------
+
+namespace {
+bool Expect(bool cond, const Data& d, const char* what, LoadContext& ctx) {
+  if (!cond) ctx.Error(std::string("expected ") + what + ", found " + Data::KindName(d.kind()));
+  return cond;
+}
+bool ReadFloats(const Data& d, float* out, size_t minN, size_t maxN, const char* what, LoadContext& ctx) {
+  if (!Expect(d.isArray() && d.size() >= minN && d.size() <= maxN, d, what, ctx)) return false;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (!Expect(d.items()[i].isNumber(), d.items()[i], "a number", ctx)) return false;
+    out[i] = static_cast<float>(d.items()[i].asDouble());
+  }
+  return true;
+}
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+bool ReadInt64(const Data& d, int64_t& out, LoadContext& ctx) {
+  if (d.isInt()) { out = d.asInt(); return true; }
+  if (d.kind() == Data::Kind::Float && std::floor(d.asDouble()) == d.asDouble()) { out = d.asInt(); return true; }
+  return Expect(false, d, "an integer", ctx);
+}
+
+bool ReadInt(const Data& d, int& out, LoadContext& ctx) {
+  int64_t v = 0;
+  if (!ReadInt64(d, v, ctx)) return false;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+    ctx.Error("integer out of the 32-bit range");
+    return false;
+  }
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ReadFloat(const Data& d, float& out, LoadContext& ctx) {
+  if (!Expect(d.isNumber(), d, "a number", ctx)) return false;
+  out = static_cast<float>(d.asDouble());
+  return true;
+}
+
+bool ReadDouble(const Data& d, double& out, LoadContext& ctx) {
+  if (!Expect(d.isNumber(), d, "a number", ctx)) return false;
+  out = d.asDouble();
+  return true;
+}
+
+bool ReadBool(const Data& d, bool& out, LoadContext& ctx) {
+  if (d.isInt() && (d.asInt() == 0 || d.asInt() == 1)) { out = d.asInt() == 1; return true; }
+  if (!Expect(d.isBool(), d, "a boolean", ctx)) return false;
+  out = d.asBool();
+  return true;
+}
+
+bool ReadString(const Data& d, std::string& out, LoadContext& ctx) {
+  if (d.isNull()) { out.clear(); return true; }
+  if (!Expect(d.isString(), d, "a string", ctx)) return false;
+  out = d.asString();
+  return true;
+}
+
+bool ReadVec2(const Data& d, eng::Vec2& out, LoadContext& ctx) {
+  float v[2] = {0, 0};
+  if (!ReadFloats(d, v, 2, 2, "[x, y]", ctx)) return false;
+  out = {v[0], v[1]};
+  return true;
+}
+
+bool ReadVec3(const Data& d, eng::Vec3& out, LoadContext& ctx) {
+  float v[3] = {0, 0, 0};
+  if (!ReadFloats(d, v, 3, 3, "[x, y, z]", ctx)) return false;
+  out = {v[0], v[1], v[2]};
+  return true;
+}
+
+bool ReadQuat(const Data& d, eng::Quat& out, LoadContext& ctx) {
+  float v[4] = {0, 0, 0, 1};
+  if (!ReadFloats(d, v, 3, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", ctx)) return false;
+  out = d.size() == 3 ? eng::Quat::Euler({v[0], v[1], v[2]}) : eng::Quat{v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+bool ReadColor(const Data& d, eng::Color& out, LoadContext& ctx) {
+  if (d.isString()) {
+    const std::string& s = d.asString();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      float c[4] = {1, 1, 1, 1};
+      bool ok = true;
+      for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
+        if (hi < 0 || lo < 0) ok = false;
+        else c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+      }
+      if (ok) { out = {c[0], c[1], c[2], c[3]}; return true; }
+    }
+    ctx.Error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+    return false;
+  }
+  float v[4] = {1, 1, 1, 1};
+  if (!ReadFloats(d, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx)) return false;
+  out = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+bool ReadEnum(const Data& d, std::type_index type, int& out, LoadContext& ctx) {
+  const TypeInfo* t = Registry::Global().Find(type);
+  if (d.isInt()) { out = static_cast<int>(d.asInt()); return true; }
+  if (d.isString() && t) {
+    for (auto& [name, value] : t->enumValues)
+      if (name == d.asString()) { out = value; return true; }
+    ctx.Error("'" + d.asString() + "' is not a value of " + t->name);
+    return false;
+  }
+  return Expect(false, d, "an enum name or number", ctx);
+}
+
+bool ReadStruct(const Data& d, std::type_index type, void* out, LoadContext& ctx) {
+  const TypeInfo* t = Registry::Global().Find(type);
+  if (!t) { ctx.Error(std::string("field type is not registered (") + type.name() + ")"); return false; }
+  if (!Expect(d.isObject(), d, "an object", ctx)) return false;
+  std::string field = ctx.field;
+  bool ok = Registry::Global().ReadFields(*t, out, d, ctx);
+  ctx.field = field;
+  return ok;
+}
+
+bool ReadArg(const Data& d, Arg& out, LoadContext& ctx) {
+  switch (d.kind()) {
+    case Data::Kind::Null: out = std::monostate{}; return true;
+    case Data::Kind::Bool: out = d.asBool(); return true;
+    case Data::Kind::Int: {
+      int v = 0;
+      if (!ReadInt(d, v, ctx)) return false;
+      out = v;
+      return true;
+    }
+    case Data::Kind::Float: out = static_cast<float>(d.asDouble()); return true;
+    case Data::Kind::String: out = d.asString(); return true;
+    default: return Expect(false, d, "an int, float, string or bool argument", ctx);
+  }
+}
+
+bool ReadObjectRef(const Data& d, LoadContext& ctx,
+                   std::function<void(eng::GameObject*, std::string_view, LoadContext&)> bind) {
+  if (d.isNull() || (d.isString() && d.asString().empty())) return true;
+  if (!Expect(d.isString(), d, "an object path", ctx)) return false;
+  std::string path = d.asString();
+  auto find = ctx.findObject;
+  ctx.Defer([path, find, bind = std::move(bind)](LoadContext& c) {
+    std::string objectPath = path, typeName;
+    if (size_t colon = path.rfind(':'); colon != std::string::npos) {
+      objectPath = path.substr(0, colon);
+      typeName = path.substr(colon + 1);
+    }
+    eng::GameObject* go = find ? find(objectPath) : nullptr;
+    if (!go) { c.Error("dangling reference '" + path + "'"); return; }
+    bind(go, typeName, c);
+  });
+  return true;
+}
+
+eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
+                                    const std::function<eng::Component*(eng::GameObject&)>& byStaticType) {
+  if (typeName.empty()) return byStaticType(object);
+  return object.GetComponentByName(typeName);
+}
+
+std::shared_ptr<Asset> ReadAssetRef(const Data& d, std::type_index type, LoadContext& ctx, bool& ok) {
+  ok = true;
+  if (d.isNull() || (d.isString() && d.asString().empty())) return nullptr;
+  if (!Expect(d.isString(), d, "an asset path", ctx)) { ok = false; return nullptr; }
+  if (!ctx.assets) { ctx.Error("no asset database to load '" + d.asString() + "'"); ok = false; return nullptr; }
+  auto a = ctx.assets->Load(d.asString(), type, ctx);
+  if (!a) ok = false;
+  return a;
+}
+
+bool Codec<std::vector<bool>>::Read(const Data& d, std::vector<bool>& out, LoadContext& ctx) {
+  if (d.isNull()) { out.clear(); return true; }
+  if (!Expect(d.isArray(), d, "an array", ctx)) return false;
+  out.assign(d.size(), false);
+  bool ok = true;
+  for (size_t i = 0; i < d.size(); ++i) {
+    bool b = false;
+    ok = ReadBool(d.items()[i], b, ctx) && ok;
+    out[i] = b;
+  }
+  return ok;
+}
+
+// ---- Registry -----------------------------------------------------------------------------------------
+
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
+TypeInfo& Registry::Add(std::string name, std::type_index type, TypeInfo::Category category) {
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->type = type;
+  info->category = category;
+  TypeInfo* raw = info.get();
+  byName_[name] = std::move(info);  // registering again replaces (idempotent start-up)
+  byType_[type] = raw;
+  return *raw;
+}
+
+void Registry::AssetExtension(std::string extension, ExtensionLoader loader) {
+  for (auto& [ext, l] : extensions_)
+    if (ext == extension) { l = std::move(loader); return; }
+  extensions_.emplace_back(std::move(extension), std::move(loader));
+}
+
+const Registry::ExtensionLoader* Registry::FindExtensionLoader(std::string_view extension) const {
+  for (auto& [ext, l] : extensions_)
+    if (ext == extension) return &l;
+  return nullptr;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::Find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::All() const {
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : byName_) out.push_back(t.get());
+  return out;
+}
+
+eng::Component* Registry::AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error) {
+  const TypeInfo* t = Find(typeName);
+  if (!t || t->category != TypeInfo::Category::Component || !t->createComponent) {
+    if (error) *error = "unknown component type '" + std::string(typeName) + "'";
+    return nullptr;
+  }
+  return object.AddComponent(t->createComponent(), t->hooks, t);
+}
+
+bool Registry::ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,
+                          const std::vector<std::string>& reserved) {
+  if (!members.isObject()) { ctx.Error("expected an object"); return false; }
+  bool ok = true;
+  std::string outer = ctx.field;
+  for (auto& [key, value] : members.members()) {
+    bool skip = false;
+    for (auto& r : reserved) skip = skip || r == key;
+    if (skip) continue;
+    ctx.field = outer.empty() ? key : outer + "." + key;
+    const FieldInfo* f = type.FindField(key);
+    if (!f) {
+      ctx.Error("unknown field of " + type.name);
+      ok = false;
+      continue;
+    }
+    ok = f->read(object, value, ctx) && ok;
+  }
+  ctx.field = outer;
+  return ok;
+}
+
+namespace {
+const TypeInfo* TypeOf(const Registry& r, eng::Component& c) {
+  if (c.typeInfo()) return c.typeInfo();
+  return r.Find(typeid(c));
+}
+}  // namespace
+
+bool Registry::Invoke(eng::Component& component, std::string_view op, const Arg& arg, std::string* error) {
+  const TypeInfo* t = TypeOf(*this, component);
+  if (!t) {
+    if (error) *error = std::string("component type is not registered (") + typeid(component).name() + ")";
+    return false;
+  }
+  const OpInfo* o = t->FindOp(op, KindOf(arg));
+  if (!o) {
+    if (error)
+      *error = t->name + " has no operation '" + std::string(op) + "' taking " + ArgKindName(KindOf(arg));
+    return false;
+  }
+  o->call(static_cast<void*>(&component), arg);
+  return true;
+}
+
+bool Registry::SetField(eng::Component& component, std::string_view field, const Data& value, std::string* error) {
+  const TypeInfo* t = TypeOf(*this, component);
+  const FieldInfo* f = t ? t->FindField(field) : nullptr;
+  if (!f) {
+    if (error) *error = (t ? t->name : std::string("component")) + " has no field '" + std::string(field) + "'";
+    return false;
+  }
+  LoadContext ctx;
+  ctx.field = std::string(field);
+  ctx.objectPath = component.gameObject() ? component.gameObject()->path() : "";
+  if (auto* e = eng::Engine::CurrentOrNull()) ctx.assets = e->TryService<AssetDb>();
+  bool ok = f->read(static_cast<void*>(&component), value, ctx);
+  ctx.RunDeferred();
+  if (!ctx.ok()) {
+    if (error) *error = ctx.errors.front();
+    return false;
+  }
+  return ok;
+}
+
+// ---- action lists ---------------------------------------------------------------------------------------
+
+int EventList::AddListener(std::function<void()> fn) {
+  int id = nextId_++;
+  runtime_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void EventList::RemoveListener(int id) {
+  std::erase_if(runtime_, [id](auto& p) { return p.first == id; });
+}
+
+void EventList::Invoke() {
+  auto calls_copy = calls;  // a listener may change the list
+  for (auto& c : calls_copy) InvokeCall(c);
+  auto runtime_copy = runtime_;
+  for (auto& [id, fn] : runtime_copy)
+    if (fn) fn();
+}
+
+bool InvokeCall(const PersistentCall& call) {
+  eng::GameObject* go = call.target.get();
+  if (!go) {
+    eng::Debug::LogError("Missing target object for '" + call.component + "." + call.method + "'");
+    return false;
+  }
+  if (call.component == "GameObject") {
+    if (call.method == "SetActive" && KindOf(call.arg) == ArgKind::Bool) {
+      go->SetActive(std::get<bool>(call.arg));
+      return true;
+    }
+    eng::Debug::LogError("GameObject has no operation '" + call.method + "' taking " + ArgKindName(KindOf(call.arg)));
+    return false;
+  }
+  eng::Component* c = go->GetComponentByName(call.component);
+  if (!c) {
+    eng::Debug::LogError("Object '" + go->path() + "' has no component " + call.component + " for '" + call.method + "'");
+    return false;
+  }
+  std::string error;
+  if (!Registry::Global().Invoke(*c, call.method, call.arg, &error)) {
+    eng::Debug::LogError(error);
+    return false;
+  }
+  return true;
+}
+
+bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext& ctx) {
+  if (!d.isObject()) { ctx.Error("expected a call {target, component, method, arg}"); return false; }
+  bool ok = true;
+  for (auto& [k, v] : d.members())
+    if (k != "target" && k != "component" && k != "method" && k != "arg") {
+      ctx.Error("unknown member '" + k + "' of a call");
+      ok = false;
+    }
+  const Data* target = d.Get("target");
+  if (!target || !target->isString()) { ctx.Error("a call needs a \"target\" object path"); return false; }
+  out.component = d.GetString("component");
+  out.method = d.GetString("method");
+  if (out.component.empty() || out.method.empty()) { ctx.Error("a call needs \"component\" and \"method\""); return false; }
+  if (const Data* a = d.Get("arg")) ok = ReadArg(*a, out.arg, ctx) && ok;
+  // Check the operation exists at load time so a typo in a scene fails the load, not the click.
+  if (out.component != "GameObject") {
+    const TypeInfo* t = Registry::Global().Find(out.component);
+    if (!t || t->category != TypeInfo::Category::Component) {
+      ctx.Error("call names unknown component type '" + out.component + "'");
+      return false;
+    }
+    if (!t->FindOp(out.method, KindOf(out.arg))) {
+      ctx.Error(t->name + " has no operation '" + out.method + "' taking " + ArgKindName(KindOf(out.arg)));
+      return false;
+    }
+  } else if (out.method != "SetActive" || KindOf(out.arg) != ArgKind::Bool) {
+    ctx.Error("GameObject calls support SetActive with a bool");
+    return false;
+  }
+  std::string component = out.component;
+  ok = Codec<eng::Ref<eng::GameObject>>::Read(*target, out.target, ctx) && ok;
+  ctx.Defer([&out, component](LoadContext& c) {
+    if (out.target && component != "GameObject" && !out.target->GetComponentByName(component))
+      c.Error("call target '" + out.target->path() + "' has no " + component);
+  });
+  return ok;
+}
+
+bool Codec<EventList>::Read(const Data& d, EventList& out, LoadContext& ctx) {
+  return Codec<std::vector<PersistentCall>>::Read(d, out.calls, ctx);
+}
+
+}  // namespace io

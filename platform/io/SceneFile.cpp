@@ -1,0 +1,334 @@
+#include "platform/io/SceneFile.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/Physics.h"
+
+namespace io {
+
+namespace {
+
+// Naming scope for absolute references: the scene itself, or a prefab instance inside it.
+struct NameScope {
+  eng::GameObject* root = nullptr;  // null for the scene scope
+  std::string rootName;             // the prefab root's name in its own file
+  const NameScope* outer = nullptr;
+};
+
+struct Builder {
+  eng::Engine& engine;
+  eng::Scene& scene;
+  LoadContext& ctx;
+  std::vector<eng::GameObject*> created;  // roots made by this build
+
+  eng::GameObject* Resolve(std::string_view path, eng::GameObject* self, const NameScope* scope) {
+    if (path == "." || path.starts_with("./") || path.starts_with("../") || path == "..")
+      return self ? self->Find(path) : nullptr;
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (const NameScope* s = scope; s; s = s->outer)
+      if (s->root && head == s->rootName)
+        if (auto* found = s->root->Find(rest)) return found;
+    for (eng::GameObject* r : scene.rootObjects())
+      if (r->name == head && !r->destroyRequested())
+        if (auto* found = r->Find(rest)) return found;
+    return engine.FindByPath(path);
+  }
+
+  bool ReadTransform(const Data& d, eng::GameObject& go) {
+    bool ok = true;
+    eng::Transform& t = go.transform();
+    std::string saved = ctx.field;
+    if (const Data* p = d.Get("position")) { ctx.field = "position"; ok = ReadVec3(*p, t.localPosition, ctx) && ok; }
+    if (const Data* r = d.Get("rotation")) { ctx.field = "rotation"; ok = ReadQuat(*r, t.localRotation, ctx) && ok; }
+    if (const Data* s = d.Get("scale")) { ctx.field = "scale"; ok = ReadVec3(*s, t.localScale, ctx) && ok; }
+    ctx.field = saved;
+    return ok;
+  }
+
+  bool ReadComponents(const Data& list, eng::GameObject& go, const NameScope* scope) {
+    if (!list.isArray()) { ctx.Error("\"components\" must be an array"); return false; }
+    bool ok = true;
+    Registry& reg = Registry::Global();
+    for (auto& cd : list.items()) {
+      ctx.objectPath = go.path();
+      ctx.field.clear();
+      if (!cd.isObject() || !cd.Get("type") || !cd.Get("type")->isString()) {
+        ctx.Error("a component needs a \"type\"");
+        ok = false;
+        continue;
+      }
+      std::string type = cd.GetString("type");
+      std::string error;
+      eng::Component* c = reg.AddComponent(go, type, &error);
+      if (!c) { ctx.Error(error); ok = false; continue; }
+      if (const Data* en = cd.Get("enabled")) {
+        bool enabled = true;
+        ctx.field = "enabled";
+        if (ReadBool(*en, enabled, ctx)) c->SetEnabled(enabled);
+        else ok = false;
+        ctx.field.clear();
+      }
+      eng::GameObject* self = &go;
+      ctx.findObject = [this, self, scope](std::string_view p) { return Resolve(p, self, scope); };
+      ok = reg.ReadFields(*c->typeInfo(), static_cast<void*>(c), cd, ctx, {"type", "enabled"}) && ok;
+    }
+    return ok;
+  }
+
+  bool ApplyOverrides(const Data& list, eng::GameObject& root, const NameScope* scope) {
+    if (!list.isArray()) { ctx.Error("\"overrides\" must be an array"); return false; }
+    bool ok = true;
+    for (auto& od : list.items()) {
+      ctx.objectPath = root.path();
+      ctx.field = "overrides";
+      std::string path = od.GetString("path"), component = od.GetString("component"), field = od.GetString("field");
+      const Data* value = od.Get("value");
+      eng::GameObject* target = path.empty() ? &root : root.Find(path);
+      if (!target) { ctx.Error("override path '" + path + "' not found in the prefab"); ok = false; continue; }
+      ctx.objectPath = target->path();
+      if (field.empty() || !value) { ctx.Error("an override needs \"field\" and \"value\""); ok = false; continue; }
+      if (component.empty() || component == "GameObject") {
+        if (field == "active" && value->isBool()) { target->SetActive(value->asBool()); continue; }
+        if (field == "tag" && value->isString()) { target->tag = value->asString(); continue; }
+        Data wrapper = Data::Object();
+        wrapper.Set(field, *value);
+        if (field == "position" || field == "rotation" || field == "scale") { ok = ReadTransform(wrapper, *target) && ok; continue; }
+        ctx.Error("unknown object override '" + field + "'");
+        ok = false;
+        continue;
+      }
+      eng::Component* c = target->GetComponentByName(component);
+      if (!c) { ctx.Error("no component " + component + " to override"); ok = false; continue; }
+      eng::GameObject* self = target;
+      ctx.findObject = [this, self, scope](std::string_view p) { return Resolve(p, self, scope); };
+      Data wrapper = Data::Object();
+      wrapper.Set(field, *value);
+      ok = Registry::Global().ReadFields(*c->typeInfo(), static_cast<void*>(c), wrapper, ctx) && ok;
+    }
+    return ok;
+  }
+
+  eng::GameObject* Create(const Data& d, eng::Transform* parent, const NameScope* scope, int depth) {
+    if (depth > 64) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
+    if (!d.isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
+    for (auto& [k, v] : d.members())
+      if (k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" && k != "scale" &&
+          k != "components" && k != "children" && k != "prefab" && k != "overrides") {
+        ctx.field = k;
+        ctx.Error("unknown object member");
+        ctx.field.clear();
+      }
+    const Data* body = &d;
+    NameScope prefabScope;
+    if (const Data* pf = d.Get("prefab")) {
+      if (!pf->isString() || !ctx.assets) { ctx.Error("\"prefab\" must be a path"); return nullptr; }
+      std::string saved = ctx.file;
+      const Data* doc = ctx.assets->Document(pf->asString(), ctx);
+      if (!doc) return nullptr;
+      const Data* root = doc->Get("root");
+      if (!root || !root->isObject()) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
+      ctx.file = pf->asString();
+      eng::GameObject* go = Create(*root, parent, scope, depth + 1);
+      ctx.file = saved;
+      if (!go) return nullptr;
+      prefabScope.root = go;
+      prefabScope.rootName = root->GetString("name");
+      prefabScope.outer = scope;
+      // Instance settings on top of the prefab's own.
+      ctx.objectPath = go->path();
+      if (const Data* n = d.Get("name"); n && n->isString()) go->name = n->asString();
+      if (const Data* t = d.Get("tag"); t && t->isString()) go->tag = t->asString();
+      ReadTransform(d, *go);
+      if (const Data* ov = d.Get("overrides")) ApplyOverrides(*ov, *go, &prefabScope);
+      if (const Data* cs = d.Get("components")) ReadComponents(*cs, *go, scope);
+      if (const Data* ch = d.Get("children")) CreateChildren(*ch, *go, scope, depth);
+      if (const Data* a = d.Get("active"); a && a->isBool() && !a->asBool()) go->SetActive(false);
+      return go;
+    }
+    const Data* name = body->Get("name");
+    if (!name || !name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
+    eng::GameObject* go = engine.CreateGameObjectIn(name->asString(), &scene, parent);
+    ctx.objectPath = go->path();
+    if (const Data* t = body->Get("tag")) {
+      if (t->isString()) go->tag = t->asString();
+      else ctx.Error("\"tag\" must be a string");
+    }
+    if (const Data* a = body->Get("active")) {
+      if (!a->isBool()) ctx.Error("\"active\" must be true or false");
+      else if (!a->asBool()) go->SetActive(false);
+    }
+    ReadTransform(*body, *go);
+    if (const Data* cs = body->Get("components")) ReadComponents(*cs, *go, scope);
+    if (const Data* ch = body->Get("children")) CreateChildren(*ch, *go, scope, depth);
+    if (d.Get("overrides")) ctx.Error("\"overrides\" applies to prefab instances only");
+    return go;
+  }
+
+  void CreateChildren(const Data& list, eng::GameObject& parent, const NameScope* scope, int depth) {
+    if (!list.isArray()) { ctx.objectPath = parent.path(); ctx.Error("\"children\" must be an array"); return; }
+    for (auto& c : list.items()) Create(c, &parent.transform(), scope, depth + 1);
+  }
+};
+
+}  // namespace
+
+bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx) {
+  eng::Engine::Scope current(engine);
+  const Data* objects = doc.Get("objects");
+  if (!doc.isObject() || !objects || !objects->isArray()) {
+    ctx.Error("a scene file needs an \"objects\" array");
+    return false;
+  }
+  if (!ctx.assets) ctx.assets = &engine.Service<AssetDb>();
+  Builder b{engine, scene, ctx, {}};
+  eng::Engine::AwakeBatch batch(engine);
+  for (auto& o : objects->items()) {
+    ctx.objectPath.clear();
+    if (auto* go = b.Create(o, nullptr, nullptr, 0)) b.created.push_back(go);
+  }
+  ctx.RunDeferred();
+  if (!ctx.ok()) {
+    for (auto* go : b.created) engine.DestroyImmediate(go);
+    engine.DiscardPendingAwake();
+    return false;
+  }
+  return true;
+}
+
+eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefabPath, eng::Transform* parent,
+                                   std::string* error) {
+  eng::Engine::Scope current(engine);
+  LoadContext ctx;
+  ctx.file = prefabPath;
+  ctx.assets = &engine.Service<AssetDb>();
+  eng::Scene* scene = parent ? parent->gameObject()->scene() : engine.activeScene();
+  if (!scene) scene = &engine.CreateScene("Untitled");
+  Builder b{engine, *scene, ctx, {}};
+  Data inst = Data::Object();
+  inst.Set("prefab", Data::String(prefabPath));
+  eng::GameObject* go = nullptr;
+  {
+    eng::Engine::AwakeBatch batch(engine);
+    go = b.Create(inst, parent, nullptr, 0);
+    ctx.RunDeferred();
+    if (!ctx.ok() || !go) {
+      if (go) engine.DestroyImmediate(go);
+      engine.DiscardPendingAwake();
+      if (error) *error = ctx.errors.empty() ? "prefab could not be created" : ctx.errors.front();
+      return nullptr;
+    }
+  }
+  return go;
+}
+
+// ---- SceneLibrary ---------------------------------------------------------------------------------------
+
+bool SceneLibrary::LoadBuildList(const std::string& buildFile, std::string& error) {
+  Data doc;
+  if (!Data::ParseFile(buildFile, doc, error)) return false;
+  const Data* scenes = doc.Get("scenes");
+  const Data* files = doc.Get("files");
+  if (!scenes || !scenes->isArray() || !files || !files->isObject()) {
+    error = buildFile + ": needs a \"scenes\" array and a \"files\" object";
+    return false;
+  }
+  std::vector<std::string> build;
+  std::unordered_map<std::string, std::string> map;
+  for (auto& [name, file] : files->members()) {
+    if (!file.isString()) { error = buildFile + ": file of scene '" + name + "' must be a path"; return false; }
+    map[name] = file.asString();
+  }
+  for (auto& s : scenes->items()) {
+    if (!s.isString() || !map.count(s.asString())) {
+      error = buildFile + ": every numbered scene needs an entry in \"files\"";
+      return false;
+    }
+    build.push_back(s.asString());
+  }
+  buildList_ = std::move(build);
+  files_ = std::move(map);
+  docs_.clear();
+  return true;
+}
+
+void SceneLibrary::AddScene(const std::string& name, const std::string& file, bool numbered) {
+  files_[name] = file;
+  docs_.erase(name);
+  if (numbered) buildList_.push_back(name);
+}
+
+const Data* SceneLibrary::Document(const std::string& name, std::string& error) {
+  if (auto it = docs_.find(name); it != docs_.end()) return &it->second;
+  auto f = files_.find(name);
+  if (f == files_.end()) {
+    error = "no scene named '" + name + "' in the build list";
+    return nullptr;
+  }
+  Data doc;
+  if (!Data::ParseFile(assets_->FullPath(f->second), doc, error)) return nullptr;
+  return &docs_.emplace(name, std::move(doc)).first->second;
+}
+
+void SceneLibrary::Install(eng::Engine& engine) {
+  engine.InstallService<AssetDb>(assets_);
+  eng::SceneSource src;
+  src.buildList = buildList_;
+  src.Prepare = [this](const std::string& name, std::string& error) { return Document(name, error) != nullptr; };
+  src.Build = [this, &engine](const std::string& name, eng::Scene& scene, std::string& error) {
+    const Data* doc = Document(name, error);
+    if (!doc) return false;
+    LoadContext ctx;
+    ctx.file = files_[name];
+    ctx.assets = assets_.get();
+    if (InstantiateScene(engine, *doc, scene, ctx)) return true;
+    error = ctx.errors.front();
+    if (ctx.errors.size() > 1) error += fmt::format(" (and {} more)", ctx.errors.size() - 1);
+    for (auto& e : ctx.errors) eng::Debug::LogError(e);
+    return false;
+  };
+  engine.SetSceneSource(std::move(src));
+}
+
+std::vector<std::string> SceneLibrary::Validate() {
+  std::vector<std::string> errors;
+  for (auto& [name, file] : files_) {
+    std::string error;
+    const Data* doc = Document(name, error);
+    if (!doc) { errors.push_back(error); continue; }
+    eng::Engine scratch;
+    eng::Engine::Scope scope(scratch);
+    scratch.log().SetEchoLevel(eng::LogLevel::Error);
+    scratch.InstallService<AssetDb>(assets_);
+    eng::Scene& scene = scratch.CreateScene(name);
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.assets = assets_.get();
+    {
+      eng::Engine::AwakeBatch batch(scratch);
+      InstantiateScene(scratch, *doc, scene, ctx);
+      scratch.DiscardPendingAwake();
+    }
+    for (auto& e : ctx.errors) errors.push_back(e);
+  }
+  return errors;
+}
+
+// ---- engine types -----------------------------------------------------------------------------------------
+
+void RegisterEngineTypes(Registry& r) {
+  r.Component<eng::BoxCollider>("BoxCollider")
+      .Field("isTrigger", &eng::BoxCollider::isTrigger)
+      .Field("center", &eng::BoxCollider::center)
+      .Field("size", &eng::BoxCollider::size);
+  r.Component<eng::SphereCollider>("SphereCollider")
+      .Field("isTrigger", &eng::SphereCollider::isTrigger)
+      .Field("center", &eng::SphereCollider::center)
+      .Field("radius", &eng::SphereCollider::radius);
+  r.Component<eng::Rigidbody>("Rigidbody")
+      .Field("isKinematic", &eng::Rigidbody::isKinematic)
+      .Field("useGravity", &eng::Rigidbody::useGravity);
+}
+
+}  // namespace io
