@@ -9,7 +9,7 @@ namespace eng {
 void Logger::Write(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
   if (level >= echoLevel_) {
-    static const char* names[] = {"debug", "info", "warning", "error"};
+    static const char* names[] = {"debug", "info", "warning", "error", "off"};
     std::fprintf(stderr, "[%s] %.*s\n", names[static_cast<int>(level)], static_cast<int>(text.size()), text.data());
   }
   for (auto& [id, l] : listeners_) l(line);

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+// `Off` is only an echo level: nothing is echoed.
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
 struct LogLine {
   LogLevel level;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <deque>
+
 #include "platform/engine/Physics.h"
 
 namespace io {
@@ -20,6 +22,7 @@ struct Builder {
   eng::Scene& scene;
   LoadContext& ctx;
   std::vector<eng::GameObject*> created;  // roots made by this build
+  std::deque<NameScope> scopes;           // prefab scopes; resolved references use them after the build
 
   eng::GameObject* Resolve(std::string_view path, eng::GameObject* self, const NameScope* scope) {
     if (path == "." || path.starts_with("./") || path.starts_with("../") || path == "..")
@@ -121,7 +124,6 @@ struct Builder {
         ctx.field.clear();
       }
     const Data* body = &d;
-    NameScope prefabScope;
     if (const Data* pf = d.Get("prefab")) {
       if (!pf->isString() || !ctx.assets) { ctx.Error("\"prefab\" must be a path"); return nullptr; }
       std::string saved = ctx.file;
@@ -129,19 +131,20 @@ struct Builder {
       if (!doc) return nullptr;
       const Data* root = doc->Get("root");
       if (!root || !root->isObject()) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
+      NameScope& prefabScope = scopes.emplace_back();
+      prefabScope.rootName = root->GetString("name");
+      prefabScope.outer = scope;
       ctx.file = pf->asString();
-      eng::GameObject* go = Create(*root, parent, scope, depth + 1);
+      eng::GameObject* go = Create(*root, parent, &prefabScope, depth + 1);
       ctx.file = saved;
       if (!go) return nullptr;
       prefabScope.root = go;
-      prefabScope.rootName = root->GetString("name");
-      prefabScope.outer = scope;
       // Instance settings on top of the prefab's own.
       ctx.objectPath = go->path();
       if (const Data* n = d.Get("name"); n && n->isString()) go->name = n->asString();
       if (const Data* t = d.Get("tag"); t && t->isString()) go->tag = t->asString();
       ReadTransform(d, *go);
-      if (const Data* ov = d.Get("overrides")) ApplyOverrides(*ov, *go, &prefabScope);
+      if (const Data* ov = d.Get("overrides")) ApplyOverrides(*ov, *go, scope);
       if (const Data* cs = d.Get("components")) ReadComponents(*cs, *go, scope);
       if (const Data* ch = d.Get("children")) CreateChildren(*ch, *go, scope, depth);
       if (const Data* a = d.Get("active"); a && a->isBool() && !a->asBool()) go->SetActive(false);
@@ -182,7 +185,7 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
     return false;
   }
   if (!ctx.assets) ctx.assets = &engine.Service<AssetDb>();
-  Builder b{engine, scene, ctx, {}};
+  Builder b{engine, scene, ctx, {}, {}};
   eng::Engine::AwakeBatch batch(engine);
   for (auto& o : objects->items()) {
     ctx.objectPath.clear();
@@ -205,7 +208,7 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   ctx.assets = &engine.Service<AssetDb>();
   eng::Scene* scene = parent ? parent->gameObject()->scene() : engine.activeScene();
   if (!scene) scene = &engine.CreateScene("Untitled");
-  Builder b{engine, *scene, ctx, {}};
+  Builder b{engine, *scene, ctx, {}, {}};
   Data inst = Data::Object();
   inst.Set("prefab", Data::String(prefabPath));
   eng::GameObject* go = nullptr;

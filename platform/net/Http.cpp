@@ -1,0 +1,340 @@
+#include "platform/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace eng {
+
+const char* HttpResultName(HttpResult r) {
+  switch (r) {
+    case HttpResult::InProgress: return "InProgress";
+    case HttpResult::Success: return "Success";
+    case HttpResult::ConnectionError: return "ConnectionError";
+    case HttpResult::ProtocolError: return "ProtocolError";
+    case HttpResult::DataProcessingError: return "DataProcessingError";
+  }
+  return "Unknown";
+}
+
+void HttpRequest::Finish(Outcome outcome) {
+  if (isDone()) return;
+  result_ = outcome.result;
+  responseCode_ = outcome.responseCode;
+  body_ = std::move(outcome.body);
+  error_ = std::move(outcome.error);
+  Complete();
+}
+
+namespace {
+
+std::once_flag gCurlInit;
+
+long Millis(double seconds) { return static_cast<long>(seconds * 1000.0 + 0.5); }
+
+// One request while the background thread works on it.
+struct Transfer {
+  std::shared_ptr<HttpRequest> request;
+  CURL* easy = nullptr;
+  size_t maxBodyBytes = 0;
+  bool overCap = false;
+  std::string body;
+  std::string statusLine;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (t->body.size() + n > t->maxBodyBytes) {
+    t->overCap = true;
+    return 0;  // makes curl stop with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  std::string_view line(data, n);
+  // Every response of a redirect chain starts with its status line; the last one stands.
+  if (line.substr(0, 5) == "HTTP/") {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    t->statusLine.assign(line);
+  }
+  return n;
+}
+
+}  // namespace
+
+// The background thread: one curl multi handle driving every transfer of a client.
+class HttpWorker {
+ public:
+  HttpWorker(MainThreadQueuePtr mainThread, HttpClient::Settings settings)
+      : mainThread_(std::move(mainThread)), settings_(std::move(settings)) {}
+
+  ~HttpWorker() { Stop(); }
+
+  HttpClient::Settings settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+  }
+  void SetSettings(const HttpClient::Settings& s) {
+    std::lock_guard lock(mutex_);
+    settings_ = s;
+    settingsChanged_ = true;
+  }
+  size_t inFlight() const { return inFlight_.load(); }
+
+  void Add(std::shared_ptr<HttpRequest> request, const HttpOptions& options) {
+    std::lock_guard lock(mutex_);
+    Job job;
+    job.request = std::move(request);
+    job.connectTimeout = options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds
+                                                           : settings_.connectTimeoutSeconds;
+    job.timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : settings_.timeoutSeconds;
+    job.maxBodyBytes = options.maxBodyBytes > 0 ? options.maxBodyBytes : settings_.maxBodyBytes;
+    job.userAgent = settings_.userAgent;
+    incoming_.push_back(std::move(job));
+    ++inFlight_;
+    if (!thread_.joinable()) Start();
+    else curl_multi_wakeup(multi_);
+  }
+
+  void Abort(std::shared_ptr<HttpRequest> request) {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) return;
+    aborts_.push_back(std::move(request));
+    curl_multi_wakeup(multi_);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+      curl_multi_wakeup(multi_);
+    }
+    thread_.join();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+    // Requests still in flight are released here, on the owner's thread, not on the worker.
+    transfers_.clear();
+    incoming_.clear();
+    aborts_.clear();
+  }
+
+ private:
+  struct Job {
+    std::shared_ptr<HttpRequest> request;
+    double connectTimeout = 0;
+    double timeout = 0;
+    size_t maxBodyBytes = 0;
+    std::string userAgent;
+  };
+
+  // Called with mutex_ held.
+  void Start() {
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
+    settingsChanged_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<Job> jobs;
+      std::vector<std::shared_ptr<HttpRequest>> aborts;
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_) break;
+        jobs.swap(incoming_);
+        aborts.swap(aborts_);
+        if (settingsChanged_) {
+          curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
+          settingsChanged_ = false;
+        }
+      }
+      for (Job& job : jobs) Begin(std::move(job));
+      for (auto& r : aborts) AbortTransfer(r.get());
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg == CURLMSG_DONE) End(msg->easy_handle, msg->data.result);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    // Shutting down: what is still in flight is dropped without completing.
+    for (auto& [easy, t] : transfers_) {
+      curl_multi_remove_handle(multi_, easy);
+      curl_easy_cleanup(easy);
+      t->easy = nullptr;
+    }
+  }
+
+  void Begin(Job job) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(job.request);
+    t->maxBodyBytes = job.maxBodyBytes;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+      Post(std::move(t->request), {HttpResult::ConnectionError, 0, {}, "Out of memory"});
+      return;
+    }
+    t->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t->request->url().c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Addresses come from downloaded documents: never let them reach files or other protocols.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Millis(job.connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Millis(job.timeout));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, job.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      curl_easy_cleanup(easy);
+      Post(std::move(t->request), {HttpResult::ConnectionError, 0, {}, "Cannot start the request"});
+      return;
+    }
+    transfers_.emplace(easy, std::move(t));
+  }
+
+  void AbortTransfer(HttpRequest* request) {
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const auto& entry) { return entry.second->request.get() == request; });
+    if (it == transfers_.end()) return;  // already finished
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers_.erase(it);
+    curl_multi_remove_handle(multi_, t->easy);
+    curl_easy_cleanup(t->easy);
+    Post(std::move(t->request), {HttpResult::ConnectionError, 0, {}, "Request aborted"});
+  }
+
+  void End(CURL* easy, CURLcode code) {
+    auto it = transfers_.find(easy);
+    if (it == transfers_.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers_.erase(it);
+    curl_multi_remove_handle(multi_, easy);
+
+    HttpRequest::Outcome out;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &out.responseCode);
+    if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
+      out.result = HttpResult::DataProcessingError;
+      out.error = "Response is larger than the limit of " + std::to_string(t->maxBodyBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+      out.result = HttpResult::ConnectionError;
+      out.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+      out.body = std::move(t->body);
+    } else if (out.responseCode >= 400) {
+      out.result = HttpResult::ProtocolError;
+      out.error = t->statusLine.empty() ? "HTTP " + std::to_string(out.responseCode) : t->statusLine;
+      out.body = std::move(t->body);
+    } else {
+      out.result = HttpResult::Success;
+      out.body = std::move(t->body);
+    }
+    curl_easy_cleanup(easy);
+    Post(std::move(t->request), std::move(out));
+  }
+
+  void Post(std::shared_ptr<HttpRequest> request, HttpRequest::Outcome outcome) {
+    mainThread_->Post([request = std::move(request), outcome = std::move(outcome)]() mutable {
+      request->Finish(std::move(outcome));
+    });
+    --inFlight_;
+  }
+
+  MainThreadQueuePtr mainThread_;
+  mutable std::mutex mutex_;
+  HttpClient::Settings settings_;
+  bool settingsChanged_ = false;
+  bool stop_ = false;
+  std::vector<Job> incoming_;
+  std::vector<std::shared_ptr<HttpRequest>> aborts_;
+  std::atomic<size_t> inFlight_{0};
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+  // Worker-thread only.
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers_;
+};
+
+void HttpRequest::Abort() {
+  if (isDone()) return;
+  if (auto worker = worker_.lock()) worker->Abort(shared_from_this());
+}
+
+HttpClient::HttpClient() : HttpClient(Engine::Current().mainThread()) {}
+
+HttpClient::HttpClient(MainThreadQueuePtr mainThread, Settings settings)
+    : worker_(std::make_shared<HttpWorker>(std::move(mainThread), std::move(settings))) {}
+
+HttpClient::~HttpClient() { worker_->Stop(); }
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions options) {
+  auto request = std::make_shared<HttpRequest>(std::move(url));
+  request->worker_ = worker_;
+  worker_->Add(request, options);
+  return request;
+}
+
+void HttpClient::SetSettings(const Settings& settings) { worker_->SetSettings(settings); }
+HttpClient::Settings HttpClient::settings() const { return worker_->settings(); }
+size_t HttpClient::inFlight() const { return worker_->inFlight(); }
+
+std::string UrlEncode(std::string_view value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size() * 3);
+  for (unsigned char c : value) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string AppendQuery(std::string url, std::string_view key, std::string_view value) {
+  size_t fragment = url.find('#');
+  std::string tail;
+  if (fragment != std::string::npos) {
+    tail = url.substr(fragment);
+    url.resize(fragment);
+  }
+  if (url.find('?') == std::string::npos) url += '?';
+  else if (url.back() != '?' && url.back() != '&') url += '&';
+  url += UrlEncode(key);
+  url += '=';
+  url += UrlEncode(value);
+  return url + tail;
+}
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+#pragma once
+// Asynchronous HTTP GET. Requests run on one background thread per client; every completion is posted to
+// the engine's main-thread queue, so game code sees a request finish only on the main thread, at the start
+// of a frame, never inside Get().
+//
+//   auto req = Engine::Current().Service<eng::HttpClient>().Get(url);
+//   co_await eng::Await(req);
+//   if (req->result() == eng::HttpResult::Success) Use(req->text()); else LogError(req->error());
+//
+// Only http and https addresses are followed (also across redirects); https checks the server against the
+// system's certificate store. Timeouts and a cap on the answer size always apply.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Async.h"
+#include "platform/engine/MainThread.h"
+
+namespace eng {
+
+class HttpWorker;
+
+enum class HttpResult {
+  InProgress,
+  Success,
+  ConnectionError,      // no answer: unreachable, refused, reset, timed out, cut short, bad address
+  ProtocolError,        // the server answered with a status of 400 or above
+  DataProcessingError,  // the answer could not be taken in (larger than the size cap)
+};
+const char* HttpResultName(HttpResult r);
+
+// Per-request limits; a zero takes the client's setting.
+struct HttpOptions {
+  double connectTimeoutSeconds = 0;
+  double timeoutSeconds = 0;
+  size_t maxBodyBytes = 0;
+};
+
+class HttpRequest : public AsyncOperation, public std::enable_shared_from_this<HttpRequest> {
+ public:
+  explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+
+  const std::string& url() const { return url_; }
+  HttpResult result() const { return result_; }
+  // HTTP status of the answer (0 when there was none).
+  long responseCode() const { return responseCode_; }
+  // The body as text and as raw bytes (the same storage). Error answers keep their body too.
+  const std::string& text() const { return body_; }
+  std::string_view data() const { return body_; }
+  // Empty on success; "HTTP/1.1 404 Not Found" for error statuses; the transport's reason otherwise.
+  const std::string& error() const { return error_; }
+
+  // Stops a request in flight; it then completes (on the main thread) with ConnectionError "Request aborted".
+  void Abort();
+
+  // Filled in by the client on the main thread just before completion.
+  struct Outcome {
+    HttpResult result = HttpResult::InProgress;
+    long responseCode = 0;
+    std::string body;
+    std::string error;
+  };
+  void Finish(Outcome outcome);
+
+ private:
+  friend class HttpClient;
+  std::string url_;
+  HttpResult result_ = HttpResult::InProgress;
+  long responseCode_ = 0;
+  std::string body_;
+  std::string error_;
+  std::weak_ptr<HttpWorker> worker_;
+};
+
+class HttpClient {
+ public:
+  struct Settings {
+    double connectTimeoutSeconds = 10;
+    double timeoutSeconds = 30;
+    size_t maxBodyBytes = 8u * 1024 * 1024;
+    // Parallel connections to one host; further requests queue and reuse the open connections.
+    long maxConnectionsPerHost = 6;
+    std::string userAgent = "lifesim/1.0";
+  };
+
+  // Posts completions to the current engine's main-thread queue.
+  HttpClient();
+  explicit HttpClient(MainThreadQueuePtr mainThread, Settings settings = {});
+  // Stops the background thread; requests still in flight are dropped without completing.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  std::shared_ptr<HttpRequest> Get(std::string url, HttpOptions options = {});
+
+  // Applies to requests started afterwards.
+  void SetSettings(const Settings& settings);
+  Settings settings() const;
+  // Requests started and not yet handed to the main thread.
+  size_t inFlight() const;
+
+ private:
+  std::shared_ptr<HttpWorker> worker_;
+};
+
+// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~"), so the
+// value can stand in a query string or a path segment.
+std::string UrlEncode(std::string_view value);
+// `url` with "key=value" added to its query, both encoded.
+std::string AppendQuery(std::string url, std::string_view key, std::string_view value);
+
+}  // namespace eng

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
+#include "platform/io/Registry.h"
+#include "platform/io/SceneFile.h"
+
+using namespace eng;
+
+namespace {
+struct Marker : Component {
+  int value = 0;
+  std::string label;
+  Ref<GameObject> other;
+  Ref<Marker> peer;
+  std::vector<int> numbers;
+  io::EventList onPress;
+  int pressed = 0;
+  void Press() { ++pressed; }
+  void PressWith(int v) { pressed += v; }
+  static inline thread_local int awakes = 0;
+  void Awake() override { ++awakes; }
+};
+
+struct TriggerProbe : Component {
+  std::vector<std::string> events;
+  void OnTriggerEnter(Collider& c) override { events.push_back("enter:" + c.gameObject()->tag); }
+  void OnTriggerStay(Collider&) override { if (events.empty() || events.back() != "stay") events.push_back("stay"); }
+  void OnTriggerExit(Collider& c) override { events.push_back("exit:" + c.gameObject()->tag); }
+};
+
+void RegisterTestTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& r = io::Registry::Global();
+  io::RegisterEngineTypes(r);
+  r.Component<Marker>("Marker")
+      .Field("value", &Marker::value)
+      .Field("label", &Marker::label)
+      .Field("other", &Marker::other)
+      .Field("peer", &Marker::peer)
+      .Field("numbers", &Marker::numbers)
+      .Field("onPress", &Marker::onPress)
+      .Op("Press", &Marker::Press)
+      .Op("Press", &Marker::PressWith);
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  Engine e;
+  Engine::Scope scope{e};
+  io::SceneLibrary lib;
+  std::string dir;
+  void SetUp() override {
+    RegisterTestTypes();
+    e.log().SetEchoLevel(LogLevel::Off);
+    dir = ::testing::TempDir() + "/scenes_" + std::to_string(::getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(dir);
+    lib.SetAssets(std::make_shared<io::AssetDb>(dir));
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+  void Install(std::vector<std::string> numbered, std::vector<std::string> named = {}) {
+    for (auto& n : numbered) lib.AddScene(n, n + ".json", true);
+    for (auto& n : named) lib.AddScene(n, n + ".json", false);
+    lib.Install(e);
+  }
+};
+
+const char* kSceneA = R"({"objects": [
+  {"name": "Keep", "components": [{"type": "Marker", "value": 1}]},
+  {"name": "Root", "children": [
+     {"name": "Child", "active": false, "components": [{"type": "Marker", "label": "hi", "other": "Root",
+        "peer": "Keep:Marker", "numbers": [1, 2, 3],
+        "onPress": [{"target": "Keep", "component": "Marker", "method": "Press", "arg": 5}]}]}]}
+]})";
+const char* kSceneB = R"({"objects": [{"name": "B", "components": [{"type": "Marker", "value": 2}]}]})";
+}  // namespace
+
+TEST_F(SceneTest, LoadsFieldsReferencesAndCallsByName) {
+  Write("A.json", kSceneA);
+  Install({"A"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  auto* child = e.FindByPath("Root/Child");
+  ASSERT_TRUE(child);
+  EXPECT_FALSE(child->activeInHierarchy());
+  auto* m = child->GetComponent<Marker>();
+  EXPECT_EQ(m->label, "hi");
+  EXPECT_EQ(m->other.get(), e.FindByPath("Root"));
+  EXPECT_EQ(m->peer.get(), e.FindByPath("Keep")->GetComponent<Marker>());
+  EXPECT_EQ(m->numbers, (std::vector<int>{1, 2, 3}));
+  m->onPress.Invoke();
+  EXPECT_EQ(m->peer->pressed, 5);
+  EXPECT_EQ(e.activeScene()->name, "A");
+}
+
+TEST_F(SceneTest, SingleLoadReplacesAllButSurvivorsAndRefsGoEmpty) {
+  Write("A.json", kSceneA);
+  Write("B.json", kSceneB);
+  Install({"A", "B"});
+  SceneManager::LoadScene(0);
+  e.Step(0.1);
+  GameObject* keep = e.FindByPath("Keep");
+  Ref<GameObject> root(e.FindByPath("Root"));
+  e.DontDestroyOnLoad(keep);
+  SceneManager::LoadScene(1);
+  e.Step(0.1);
+  EXPECT_FALSE(root);
+  EXPECT_TRUE(e.FindByPath("Keep"));
+  EXPECT_TRUE(e.FindByPath("B"));
+  EXPECT_EQ(SceneManager::GetActiveScene()->name, "B");
+  EXPECT_EQ(e.FindObjectsOfType<Marker>().size(), 2u);
+}
+
+TEST_F(SceneTest, AdditiveAsyncLoadReportsProgressAndUnloadRemovesItsObjects) {
+  Write("A.json", kSceneA);
+  Write("House.json", kSceneB);
+  Install({"A"}, {"House"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  auto op = SceneManager::LoadSceneAsync("House", LoadSceneMode::Additive);
+  std::vector<float> progress;
+  while (!op->isDone()) { progress.push_back(op->progress()); e.Step(0.1); }
+  EXPECT_GT(progress.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_TRUE(e.FindByPath("B"));
+  EXPECT_TRUE(e.FindByPath("Root"));
+  EXPECT_EQ(e.activeScene()->name, "A");
+  auto un = SceneManager::UnloadSceneAsync("House");
+  e.RunUntil([&] { return un->isDone(); }, 5, 0.1);
+  EXPECT_FALSE(e.FindByPath("B"));
+  EXPECT_TRUE(e.FindByPath("Root"));
+}
+
+struct BadCase {
+  const char* name;
+  const char* text;
+  const char* expect;  // fragment of the first error
+};
+
+class SceneErrors : public SceneTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SceneErrors, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
+  auto c = GetParam();
+  Write("A.json", kSceneA);
+  Write("Bad.json", c.text);
+  Install({"A", "Bad"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  int awakesBefore = Marker::awakes;
+  e.LoadScene("Bad");
+  e.Step(0.1);
+  EXPECT_EQ(e.activeScene()->name, "A") << "the previous scene stays";
+  EXPECT_TRUE(e.FindByPath("Root/Child"));
+  EXPECT_EQ(Marker::awakes, awakesBefore) << "nothing of the bad scene woke up";
+  EXPECT_TRUE(e.log().Contains(c.expect)) << c.name;
+  EXPECT_TRUE(e.log().Contains("Bad.json")) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneErrors,
+    ::testing::Values(
+        BadCase{"syntax", "{\"objects\": [", "parse error"},
+        BadCase{"unknown type", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "unknown component type 'Nope'"},
+        BadCase{"unknown field", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "valu": 1}]}]})", "object 'X' field 'valu'"},
+        BadCase{"wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": "one"}]}]})", "expected an integer"},
+        BadCase{"dangling", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "other": "Nowhere"}]}]})", "dangling reference 'Nowhere'"},
+        BadCase{"bad call", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "X", "component": "Marker", "method": "Presss"}]}]}]})", "no operation 'Presss'"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (auto& ch : n) if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST_F(SceneTest, PrefabInstancesWithOverridesAndOwnNameScope) {
+  Write("coin.json", R"({"root": {"name": "Coin", "components": [{"type": "Marker", "value": 1, "other": "Coin/Shine"}],
+                         "children": [{"name": "Shine"}]}})");
+  Write("A.json", R"({"objects": [{"prefab": "coin.json", "name": "Coin7", "position": [1, 2, 3],
+                      "overrides": [{"path": "", "component": "Marker", "field": "value", "value": 7}]}]})");
+  Install({"A"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  auto* coin = e.FindByPath("Coin7");
+  ASSERT_TRUE(coin);
+  auto* m = coin->GetComponent<Marker>();
+  EXPECT_EQ(m->value, 7);
+  EXPECT_EQ(m->other.get(), e.FindByPath("Coin7/Shine"));
+  EXPECT_EQ(coin->transform().position(), (Vec3{1, 2, 3}));
+  std::string error;
+  auto* runtime = io::InstantiatePrefab(e, "coin.json", nullptr, &error);
+  ASSERT_TRUE(runtime) << error;
+  EXPECT_EQ(runtime->GetComponent<Marker>()->other.get(), runtime->Find("Shine"));
+  EXPECT_FALSE(io::InstantiatePrefab(e, "../etc/passwd", nullptr, &error));
+}
+
+// ---- triggers ---------------------------------------------------------------------------------------
+
+class TriggerTest : public ::testing::Test {
+ protected:
+  Engine e;
+  Engine::Scope scope{e};
+  GameObject* MakeBody(const std::string& tag, bool kinematic, Vec3 at) {
+    auto* go = e.CreateGameObject(tag);
+    go->tag = tag;
+    go->transform().localPosition = at;
+    go->AddComponent<SphereCollider>()->radius = 0.5f;
+    go->AddComponent<Rigidbody>()->isKinematic = kinematic;
+    return go;
+  }
+};
+
+TEST_F(TriggerTest, EnterStayExitWithTagsAndKinematicBodies) {
+  auto* zone = e.CreateGameObject("zone");
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {2, 2, 2};
+  auto* probe = zone->AddComponent<TriggerProbe>();
+  auto* player = MakeBody("Player", true, {5, 0, 0});
+  auto* playerProbe = player->AddComponent<TriggerProbe>();
+  e.RunFor(0.2, 0.02);
+  EXPECT_TRUE(probe->events.empty());
+  player->GetComponent<Rigidbody>()->MovePosition({0.5f, 0, 0});
+  e.RunFor(0.2, 0.02);
+  player->transform().SetPosition({9, 0, 0});
+  e.RunFor(0.2, 0.02);
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Player", "stay", "exit:Player"}));
+  EXPECT_EQ(playerProbe->events.front(), "enter:Untagged");
+}
+
+TEST_F(TriggerTest, NoEventsWithoutABodyOrWithDisabledColliderOrTimeScaleZero) {
+  auto* zone = e.CreateGameObject("zone");
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  auto* probe = zone->AddComponent<TriggerProbe>();
+  auto* plain = e.CreateGameObject("plain");
+  plain->AddComponent<SphereCollider>();
+  e.RunFor(0.2, 0.02);
+  EXPECT_TRUE(probe->events.empty()) << "two static colliders never trigger";
+
+  Time::SetTimeScale(0);
+  auto* body = MakeBody("Player", false, {0, 0, 0});
+  e.RunFor(0.2, 0.02);
+  EXPECT_TRUE(probe->events.empty()) << "no physics steps while time stands still";
+  Time::SetTimeScale(1);
+  body->GetComponent<SphereCollider>()->SetEnabled(false);
+  e.RunFor(0.2, 0.02);
+  EXPECT_TRUE(probe->events.empty());
+  body->GetComponent<SphereCollider>()->SetEnabled(true);
+  e.RunFor(0.1, 0.02);
+  EXPECT_EQ(probe->events.front(), "enter:Player");
+}
+
+TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
+  Engine e;
+  Engine::Scope scope(e);
+  int ran = 0;
+  std::thread t([q = e.mainThread(), &ran] { q->Post([&ran] { ++ran; }); });
+  t.join();
+  EXPECT_EQ(ran, 0);
+  e.Step(0.1);
+  EXPECT_EQ(ran, 1);
+}
