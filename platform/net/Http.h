@@ -73,16 +73,19 @@ class HttpRequest : public AsyncOperation, public std::enable_shared_from_this<H
   std::weak_ptr<HttpWorker> worker_;
 };
 
+// Client-wide limits, safe by default.
+struct HttpSettings {
+  double connectTimeoutSeconds = 10;
+  double timeoutSeconds = 30;
+  size_t maxBodyBytes = 8u * 1024 * 1024;
+  // Parallel connections to one host; further requests queue and reuse the open connections.
+  long maxConnectionsPerHost = 6;
+  std::string userAgent = "lifesim/1.0";
+};
+
 class HttpClient {
  public:
-  struct Settings {
-    double connectTimeoutSeconds = 10;
-    double timeoutSeconds = 30;
-    size_t maxBodyBytes = 8u * 1024 * 1024;
-    // Parallel connections to one host; further requests queue and reuse the open connections.
-    long maxConnectionsPerHost = 6;
-    std::string userAgent = "lifesim/1.0";
-  };
+  using Settings = HttpSettings;
 
   // Posts completions to the current engine's main-thread queue.
   HttpClient();

@@ -155,7 +155,15 @@ struct TestServer::Impl {
         res.set_content("reset route reached over the regular port", "text/plain");
         return;
       case Fault::None:
-        res.set_content(body, route.contentType);
+        if (route.chunked) {
+          res.set_chunked_content_provider(route.contentType, [body](size_t, httplib::DataSink& sink) {
+            sink.write(body.data(), body.size());
+            sink.done();
+            return true;
+          });
+        } else {
+          res.set_content(body, route.contentType);
+        }
         return;
     }
   }
@@ -165,6 +173,10 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
   I.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   I.server.set_keep_alive_max_count(1000000);
+  // Idle keep-alive connections close after a few milliseconds, so stopping never waits on a client
+  // that still holds one open; busy connections are still reused.
+  I.server.set_keep_alive_timeout(0);
+  I.server.set_tcp_nodelay(true);
   I.server.Get(".*", [&I](const httplib::Request& req, httplib::Response& res) { I.Handle(req, res); });
   I.port = I.server.bind_to_any_port("127.0.0.1");
   if (I.port <= 0) throw std::runtime_error("TestServer: cannot bind a loopback port");
@@ -173,7 +185,7 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>()) {
   for (int i = 0; i < 5000 && !I.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!I.server.is_running()) {
     I.server.stop();
-    I.thread.detach();
+    I.thread.join();
     throw std::runtime_error("TestServer: the server did not start");
   }
   I.reset = std::make_unique<ResetListener>([&I](const std::string& path) { I.Count(path); });

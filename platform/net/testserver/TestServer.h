@@ -28,6 +28,7 @@ class TestServer {
     double delaySeconds = 0;   // wait before answering
     Fault fault = Fault::None;
     size_t declaredLength = 0;  // Truncate only
+    bool chunked = false;       // send without a Content-Length
   };
 
   TestServer();
