@@ -1,0 +1,68 @@
+#include "app/GameApp.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "platform/store/PrefsTool.h"
+#include "platform/store/Store.h"
+
+namespace app {
+
+void RegisterAllTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    io::Registry& r = io::Registry::Global();
+    io::RegisterEngineTypes(r);
+  });
+}
+
+GameApp::GameApp(Options options) : options_(std::move(options)), engine_(std::make_unique<eng::Engine>()) {}
+
+GameApp::~GameApp() {
+  // Components may reach services while they are torn down, so the engine goes first.
+  engine_.reset();
+}
+
+std::string GameApp::FindAssetsDir(const std::string& argv0) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> starts = {fs::current_path()};
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (!ec) starts.push_back(exe.parent_path());
+  else if (!argv0.empty()) starts.push_back(fs::absolute(argv0).parent_path());
+  for (auto start : starts)
+    for (fs::path p = start; !p.empty(); p = p.parent_path()) {
+      if (fs::exists(p / "assets" / "scenes" / "build.json")) return (p / "assets").string();
+      if (p == p.root_path()) break;
+    }
+  return "assets";
+}
+
+bool GameApp::Boot(std::string& error) {
+  RegisterAllTypes();
+  eng::Engine::Scope scope(*engine_);
+  if (options_.dataDir.empty()) options_.dataDir = eng::DefaultDataDir();
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec) {
+    error = "cannot create the data folder " + options_.dataDir + ": " + ec.message();
+    return false;
+  }
+  auto store = eng::Store::Open(eng::StoreFileIn(options_.dataDir), error);
+  if (!store) return false;
+  engine_->InstallService<eng::Store>(std::shared_ptr<eng::Store>(std::move(store)));
+
+  if (options_.assetsDir.empty()) options_.assetsDir = FindAssetsDir("");
+  library_.SetAssets(std::make_shared<io::AssetDb>(options_.assetsDir));
+  if (!library_.LoadBuildList(options_.assetsDir + "/scenes/build.json", error)) return false;
+  library_.Install(*engine_);
+  return true;
+}
+
+void GameApp::StartScene0() {
+  eng::Engine::Scope scope(*engine_);
+  eng::SceneManager::LoadScene(0);
+  engine_->Step(0);  // the load happens at the end of this first frame
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+// Boots one game session: the settings store of a data folder, the device profile, every registered
+// type, the scene build list, then scene 0. Front ends (autoplay, scripts, later the browser view and the
+// fleet simulator) drive it only through the world side.
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/io/SceneFile.h"
+
+namespace app {
+
+struct Options {
+  std::string dataDir;     // empty: the per-user default
+  std::string assetsDir;   // empty: found from the executable or working directory
+  std::string deviceFile;  // empty: the default phone profile
+  uint64_t seed = 1;
+};
+
+// Registers every component, struct and asset type of the platform and the game (once per process).
+void RegisterAllTypes();
+
+class GameApp {
+ public:
+  explicit GameApp(Options options);
+  ~GameApp();
+
+  // Opens the store and loads configuration; false with a message naming the bad file.
+  bool Boot(std::string& error);
+  // Loads scene 0 (the splash) as application start does.
+  void StartScene0();
+
+  eng::Engine& engine() { return *engine_; }
+  io::SceneLibrary& scenes() { return library_; }
+  const Options& options() const { return options_; }
+  static std::string FindAssetsDir(const std::string& argv0);
+
+ private:
+  Options options_;
+  std::unique_ptr<eng::Engine> engine_;
+  io::SceneLibrary library_;
+};
+
+}  // namespace app
