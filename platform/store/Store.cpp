@@ -206,7 +206,9 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
 
   bool readOnly = sqlite3_db_readonly(impl.db, "main") == 1;
   if (!readOnly) {
-    // In WAL mode a commit is a single append; synchronous=FULL syncs it before the call returns.
+    // In WAL mode a commit is one append to the log, handed to the kernel before the call returns, so a
+    // killed process loses nothing. NORMAL leaves the disk sync to checkpoints (Save, auto-checkpoint):
+    // FULL would also survive power loss but costs an fsync per write, several times the write itself.
     sqlite3_stmt* st = nullptr;
     std::string mode;
     if (sqlite3_prepare_v2(impl.db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK &&
@@ -216,7 +218,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (mode != "wal")
       Debug::LogWarning(fmt::format("settings store '{}': write-ahead log unavailable ({}), using a rollback journal",
                                     file, mode.empty() ? sqlite3_errmsg(impl.db) : mode));
-    if (!exec("PRAGMA synchronous = FULL")) return fail(sqlite3_errmsg(impl.db));
+    if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqlite3_errmsg(impl.db));
     if (!hasTable) {
       if (!exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)"))
         return fail(sqlite3_errmsg(impl.db));

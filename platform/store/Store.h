@@ -45,7 +45,8 @@ class Store {
   void SetString(const std::string& key, const std::string& value);
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes are already durable; this folds the write-ahead log into the main file.
+  // Writes are already durable against a killed process; this folds the write-ahead log into the main
+  // file and syncs it to the disk.
   void Save();
 
   // Every entry, sorted by key.
