@@ -1,0 +1,50 @@
+#pragma once
+// The world side of the UI: what a player's finger does. Tests, the autoplay player and the browser view
+// press buttons and drag objects by object path ("Canvas/Menu/Play") through these functions only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Button;
+
+struct Result {
+  bool ok = false;
+  // Empty on success; otherwise "not found", "object inactive", "no button", "not interactable",
+  // "no drag handler".
+  std::string reason;
+  // Where the reason applies (e.g. the ancestor that is inactive or scaled to 0).
+  std::string detail;
+  explicit operator bool() const { return ok; }
+};
+
+// Whether the object would be on screen: active in the hierarchy, no enabled-false Canvas above it, and
+// neither it nor an ancestor scaled to 0 on x or y (the game hides UI roots that way).
+bool IsShown(const GameObject& object, std::string* detail = nullptr);
+
+// Clicks the Button at `path`. Does nothing, and says why, when the object is missing, hidden
+// ("object inactive", also for a zero scale), has no Button ("no button") or the Button is disabled or
+// not interactable ("not interactable").
+Result PressButton(Engine& engine, std::string_view path);
+Result PressButton(Engine& engine, Button& button);
+
+// A full drag gesture over the object at `path`: pointer down, begin drag, one drag of `delta`, end drag,
+// pointer up, delivered to its components that handle them. Fails like PressButton when hidden, and with
+// "no drag handler" when nothing on the object handles drags.
+Result DragObject(Engine& engine, std::string_view path, Vec2 delta);
+// One drag event of `delta` (a frame of a longer gesture), without down/up.
+Result DragStep(Engine& engine, std::string_view path, Vec2 delta);
+
+struct ButtonInfo {
+  std::string path;
+  std::string label;  // text of the first Text at or below the button, if any
+};
+// Every button that PressButton would press now, in scene order.
+std::vector<ButtonInfo> ListButtons(Engine& engine);
+
+}  // namespace eng
