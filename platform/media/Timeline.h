@@ -55,7 +55,7 @@ class PlayableDirector : public Component {
   std::vector<SignalReaction> signalReactions;
   DirectorWrapMode extrapolationMode = DirectorWrapMode::None;
   DirectorUpdateMode timeUpdateMode = DirectorUpdateMode::GameTime;
-  bool playOnAwake = false;
+  bool playOnAwake = true;  // plays on every enabling when it has a timeline
   double initialTime = 0;
 
   DirectorEvent played, paused, stopped;

@@ -1,0 +1,60 @@
+#include "platform/media/Particles.h"
+
+#include "platform/engine/Engine.h"
+
+namespace eng {
+
+void ParticleSystem::SetState(bool playing, bool paused) {
+  playing_ = playing;
+  paused_ = paused;
+}
+
+void ParticleSystem::Play() {
+  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>()) {
+    if (!p->playing_) {
+      if (!p->paused_) p->time_ = 0;
+      ++p->playCount_;
+    }
+    p->SetState(true, false);
+  }
+}
+
+void ParticleSystem::Stop() {
+  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) {
+    p->SetState(false, false);
+    p->time_ = 0;
+  }
+}
+
+void ParticleSystem::Pause() {
+  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true))
+    if (p->playing_) p->SetState(false, true);
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake && !playing_) {
+    if (!paused_) time_ = 0;
+    ++playCount_;
+    SetState(true, false);
+  }
+}
+
+void ParticleSystem::OnDisable() {
+  SetState(false, false);
+  time_ = 0;
+}
+
+void ParticleSystem::Update() {
+  if (!playing_) return;
+  time_ += Time::deltaTime();
+  if (time_ >= duration) {
+    if (loop && duration > 0) {
+      while (time_ >= duration) time_ -= duration;
+    } else {
+      SetState(false, false);
+      time_ = 0;
+    }
+  }
+}
+
+}  // namespace eng
