@@ -58,7 +58,8 @@ class RawImage : public Graphic {
   Rect uvRect{0, 0, 1, 1};
 };
 
-// Listeners of a value change. Scene calls without an argument of their own get the new value.
+// Listeners of a value change: the calls set in the scene (with their own arguments), then the runtime
+// listeners, which get the new value.
 class FloatEvent {
  public:
   io::EventList persistent;  // set in the scene

@@ -1,0 +1,141 @@
+#include "platform/ui/WorldInput.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+namespace eng {
+
+namespace {
+Result Fail(std::string reason, std::string detail = {}) { return {false, std::move(reason), std::move(detail)}; }
+
+// A scale this small on x or y leaves nothing on screen.
+bool Flat(Vec3 s) { return std::fabs(s.x) < 1e-4f || std::fabs(s.y) < 1e-4f; }
+
+// Finds the object and checks it is shown; fills `failure` otherwise.
+GameObject* Reach(Engine& engine, std::string_view path, Result& failure) {
+  GameObject* go = engine.FindByPath(path);
+  if (!go) {
+    failure = Fail("not found", std::string(path));
+    return nullptr;
+  }
+  std::string detail;
+  if (!IsShown(*go, &detail)) {
+    failure = Fail("object inactive", detail);
+    return nullptr;
+  }
+  return go;
+}
+
+template <class H>
+std::vector<H*> Handlers(GameObject& go) {
+  std::vector<H*> out;
+  for (auto& c : go.components())
+    if (!c->destroyRequested() && c->enabled())
+      if (auto* h = dynamic_cast<H*>(c.get())) out.push_back(h);
+  return out;
+}
+
+// Delivers one pointer event to every handler of the object, stopping if the object goes away meanwhile.
+template <class H, class Fn>
+void Send(GameObject& go, PointerEventData& data, Fn fn) {
+  Ref<GameObject> alive(&go);
+  for (H* h : Handlers<H>(go)) {
+    if (!alive) return;
+    fn(*h, data);
+  }
+}
+}  // namespace
+
+bool IsShown(const GameObject& object, std::string* detail) {
+  if (!object.activeInHierarchy()) {
+    if (detail) {
+      const GameObject* top = &object;
+      for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (!t->gameObject()->activeSelf()) top = t->gameObject();
+      *detail = top->path() + " is inactive";
+    }
+    return false;
+  }
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    const GameObject* g = t->gameObject();
+    if (Flat(t->localScale)) {
+      if (detail) *detail = g->path() + " is scaled to 0";
+      return false;
+    }
+    for (Canvas* c : g->GetComponents<Canvas>())
+      if (!c->enabled()) {
+        if (detail) *detail = g->path() + " has its Canvas switched off";
+        return false;
+      }
+  }
+  return true;
+}
+
+Result PressButton(Engine& engine, std::string_view path) {
+  Result failure;
+  GameObject* go = Reach(engine, path, failure);
+  if (!go) return failure;
+  Button* b = go->GetComponent<Button>();
+  if (!b) return Fail("no button", go->path());
+  return PressButton(engine, *b);
+}
+
+Result PressButton(Engine& /*engine*/, Button& button) {
+  GameObject* go = button.gameObject();
+  std::string detail;
+  if (!IsShown(*go, &detail)) return Fail("object inactive", detail);
+  if (!button.IsInteractable()) return Fail("not interactable", go->path());
+  PointerEventData data;
+  Ref<GameObject> alive(go);
+  Send<IPointerDownHandler>(*go, data, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
+  if (alive) Send<IPointerUpHandler>(*go, data, [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
+  if (alive) Send<IPointerClickHandler>(*go, data, [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
+  if (!alive || !button.Click()) return Fail("not interactable", "the button changed while it was pressed");
+  return {true, {}, {}};
+}
+
+Result DragStep(Engine& engine, std::string_view path, Vec2 delta) {
+  Result failure;
+  GameObject* go = Reach(engine, path, failure);
+  if (!go) return failure;
+  if (Handlers<IDragHandler>(*go).empty()) return Fail("no drag handler", go->path());
+  PointerEventData data;
+  data.delta = delta;
+  Send<IDragHandler>(*go, data, [](IDragHandler& h, PointerEventData& d) { h.OnDrag(d); });
+  return {true, {}, {}};
+}
+
+Result DragObject(Engine& engine, std::string_view path, Vec2 delta) {
+  Result failure;
+  GameObject* go = Reach(engine, path, failure);
+  if (!go) return failure;
+  if (Handlers<IDragHandler>(*go).empty() && Handlers<IBeginDragHandler>(*go).empty())
+    return Fail("no drag handler", go->path());
+  Ref<GameObject> alive(go);
+  PointerEventData data;
+  Send<IPointerDownHandler>(*go, data, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
+  if (alive) Send<IBeginDragHandler>(*go, data, [](IBeginDragHandler& h, PointerEventData& d) { h.OnBeginDrag(d); });
+  data.delta = delta;
+  data.position = delta;
+  if (alive) Send<IDragHandler>(*go, data, [](IDragHandler& h, PointerEventData& d) { h.OnDrag(d); });
+  data.delta = {};
+  if (alive) Send<IEndDragHandler>(*go, data, [](IEndDragHandler& h, PointerEventData& d) { h.OnEndDrag(d); });
+  if (alive) Send<IPointerUpHandler>(*go, data, [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
+  return {true, {}, {}};
+}
+
+std::vector<ButtonInfo> ListButtons(Engine& engine) {
+  std::vector<ButtonInfo> out;
+  engine.ForEachObject([&](GameObject& go) {
+    Button* b = go.GetComponent<Button>();
+    if (!b || !b->IsInteractable() || !IsShown(go)) return;
+    ButtonInfo info{go.path(), {}};
+    if (Text* t = go.GetComponentInChildren<Text>()) info.label = t->text;
+    out.push_back(std::move(info));
+  });
+  return out;
+}
+
+}  // namespace eng
