@@ -72,8 +72,8 @@ class Device {
   // Reads a profile file; a missing or malformed file logs "Device profile '<path>': <reason>", returns
   // false and keeps the previous profile.
   bool LoadProfile(const std::string& path, std::string* error = nullptr);
-  // Takes a profile: memory, screen, reachability, identity and quality list; the resolution goes back
-  // to the profile's screen and an out-of-range quality level to the profile's one.
+  // Takes a profile: memory, screen, reachability, identity, quality presets; the resolution goes back
+  // to the profile's screen and the quality level to the profile's one.
   void ApplyProfile(const DeviceProfile& p);
 
   // ---- identity and state ----
