@@ -38,7 +38,8 @@ class DataFolderTest : public ::testing::Test {
 };
 
 TEST_F(DataFolderTest, WritesReadsAndReplacesFilesInNestedFolders) {
-  const std::string bytes("png\0\x01\xff data", 13);
+  static const char kRaw[] = "png\0\x01\xff data";
+  const std::string bytes(kRaw, sizeof kRaw - 1);
   ASSERT_TRUE(folder.Write("cache/pictures/IconGameaImage0.png", bytes));
   std::string out;
   ASSERT_TRUE(folder.Read("cache/pictures/IconGameaImage0.png", out));

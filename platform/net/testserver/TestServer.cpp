@@ -118,6 +118,8 @@ struct TestServer::Impl {
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res) {
+    // Answers go out exactly as set, never compressed (tests count and cut bytes).
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     Route route;
     {
       std::lock_guard lock(mutex);
@@ -173,9 +175,8 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>()) {
   Impl& I = *impl_;
   I.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   I.server.set_keep_alive_max_count(1000000);
-  // Idle keep-alive connections close after a few milliseconds, so stopping never waits on a client
-  // that still holds one open; busy connections are still reused.
-  I.server.set_keep_alive_timeout(0);
+  // Stopping waits for clients that still hold a connection open, at most this long.
+  I.server.set_keep_alive_timeout(1);
   I.server.set_tcp_nodelay(true);
   I.server.Get(".*", [&I](const httplib::Request& req, httplib::Response& res) { I.Handle(req, res); });
   I.port = I.server.bind_to_any_port("127.0.0.1");

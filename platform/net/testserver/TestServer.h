@@ -2,6 +2,8 @@
 // A loopback HTTP server for tests: serves strings and files at paths and plays the failures a real
 // network shows (error statuses, slow answers, reset connections, bodies cut short). Unknown paths
 // answer 404. Listens on 127.0.0.1 on free ports; starts in the constructor, stops in the destructor.
+// Stopping waits (up to a second) for clients that still hold a connection open, so let the server
+// outlive the engines that use it: declare it first.
 //
 //   eng::TestServer server;
 //   server.Serve("/ids.json", R"({"Android":[]})");
