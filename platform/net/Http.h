@@ -54,17 +54,19 @@ class HttpRequest : public AsyncOperation, public std::enable_shared_from_this<H
   // Stops a request in flight; it then completes (on the main thread) with ConnectionError "Request aborted".
   void Abort();
 
-  // Filled in by the client on the main thread just before completion.
+  // What the background thread hands to the main thread.
   struct Outcome {
     HttpResult result = HttpResult::InProgress;
     long responseCode = 0;
     std::string body;
     std::string error;
   };
-  void Finish(Outcome outcome);
 
  private:
   friend class HttpClient;
+  friend class HttpWorker;
+  // Main thread: fills the answer in and completes.
+  void Finish(Outcome outcome);
   std::string url_;
   HttpResult result_ = HttpResult::InProgress;
   long responseCode_ = 0;
