@@ -8,6 +8,7 @@
 //   AdsManager::Instance()->ShowRewardedAds([] { /* runs only after a completed advert */ });
 //
 // A null Instance() means no AdsManager is loaded; callers check it like any other instance.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@
 #include "platform/engine/Object.h"
 
 class StoreConfig;
-namespace io { class Registry; }
+namespace Keys { struct IntKey; }
+
 
 // What the advert request boundary was asked for, in order (tests and the autoplay player read it).
 enum class AdRequestKind {
@@ -39,7 +41,8 @@ const char* ToString(AdRequestKind kind);
 const char* ToString(AdRequestResult result);
 
 struct AdRequest {
-  AdRequestKind kind;
+  uint64_t id = 0;
+  AdRequestKind kind = AdRequestKind::Interstitial;
   AdRequestResult result = AdRequestResult::Pending;
   bool withRewardAction = false;
   double realTime = 0;  // unscaled seconds since start when asked
@@ -103,27 +106,28 @@ class AdsManager : public eng::Component {
 
  private:
   // Placement steps behind the operations.
-  void InterstitialAds(size_t request);
-  void RewardedAds(size_t request, RewardAction rewardedAction);
-  void AppOpenAds(size_t request);
-  void BannerAds(size_t request);
-  void BannerCollapsibleAds(size_t request);
-  void NativeBannerAds(size_t request);
+  void InterstitialAds(uint64_t request);
+  void RewardedAds(uint64_t request, RewardAction rewardedAction);
+  void AppOpenAds(uint64_t request);
+  void BannerAds(uint64_t request);
+  void BannerCollapsibleAds(uint64_t request);
+  void NativeBannerAds(uint64_t request);
   void WatchCompleteAdPopUp();
-  // Runs when the rewarded advert of `request` reports back: true once the reward was earned, false
-  // when the advert failed to show.
-  void OnRewardedResult(size_t request, const std::shared_ptr<RewardAction>& action, bool earned);
-  eng::Routine WatchStandInRewarded(size_t request, std::shared_ptr<RewardAction> action);
+  // The rewarded advert of `request` reports back: true once the reward was earned, false when the
+  // advert failed to show.
+  void OnRewardedResult(uint64_t request, const std::shared_ptr<RewardAction>& action, bool earned);
+  eng::Routine WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action);
 
-  void OpenStorePage(size_t request);
-  void RecordPurchase(size_t request, const std::string& key);
-  size_t Record(AdRequestKind kind, bool withRewardAction = false);
-  void Finish(size_t request, AdRequestResult result);
-  // Runs `body` catching and logging anything it throws.
-  void Guarded(const char* operation, size_t request, const std::function<void()>& body);
+  void OpenStorePage(uint64_t request);
+  void RecordPurchase(uint64_t request, const Keys::IntKey& key);
+  eng::Routine ShowBannerAfterPurchase();
+  uint64_t Record(AdRequestKind kind, bool withRewardAction = false);
+  void Finish(uint64_t request, AdRequestResult result);
+  // Runs `body`, catching and logging anything it throws.
+  void Guarded(const char* operation, uint64_t request, const std::function<void()>& body);
   bool BothPurchased() const { return NoAdsPurchased() && NoCPPurchased(); }
 
+  uint64_t lastRequestId_ = 0;
   std::vector<AdRequest> requests_;
 };
 
-void RegisterAdsTypes(io::Registry& r);

@@ -8,6 +8,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
+namespace sdk::firebase {
+struct TokenReceivedEventArgs;
+struct MessageReceivedEventArgs;
+}  // namespace sdk::firebase
+
 namespace AnalyticsEvent {
 
 // Sent through LogEvent (names before cleaning).
@@ -113,8 +118,8 @@ class LabAnalytics : public eng::Component {
   // Starts the Firebase dependency check; when it succeeds, subscribes the messaging callbacks.
   void InitCrashlytics();
   // Messaging callbacks: diagnostic lines only. The token's value is never written anywhere.
-  void OnTokenReceived(const std::string& sender, const std::string& token);
-  void OnMessageReceived(const std::string& sender, const std::string& from);
+  void OnTokenReceived(const sdk::firebase::TokenReceivedEventArgs& token);
+  void OnMessageReceived(const sdk::firebase::MessageReceivedEventArgs& e);
 
   void Awake() override;
   void Start() override;

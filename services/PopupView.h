@@ -9,7 +9,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
-namespace io { class Registry; }
+namespace sdk::popup {
+enum class DialogResult;
+enum class MessageResult;
+enum class RateResult;
+}  // namespace sdk::popup
 
 namespace PopupText {
 inline constexpr const char* NoInternetTitle = "Oops! No Internet Connection Found!";
@@ -32,11 +36,6 @@ inline constexpr const char* UpdateYes = "Update Now";
 inline constexpr const char* UpdateNo = "Later";
 }  // namespace PopupText
 
-// Outcomes the popup package reports.
-enum class DialogOutcome { Yes, No };
-enum class MessageOutcome { Ok };
-enum class RateOutcome { Rated, Declined };
-
 class PopupView : public eng::Component {
  public:
   static inline thread_local eng::Ref<PopupView> _Instance;
@@ -53,14 +52,15 @@ class PopupView : public eng::Component {
   void OnMessagePopUp(const std::string& title, const std::string& message);
   // The rate dialog; "Rate Now" opens the running application's store page.
   void OnRatePopUp();
+  // The update notice; "Update Now" opens the store page as well.
   void OnUpdatePopUp();
 
   // Outcome callbacks (diagnostic lines only).
-  void OnRateUSPopupComplete(RateOutcome state);
-  void OnDialogPopupComplete(DialogOutcome state);
-  void OnMessagePopupComplete(MessageOutcome state);
+  void OnRateUSPopupComplete(sdk::popup::RateResult state);
+  void OnDialogPopupComplete(sdk::popup::DialogResult state);
+  void OnMessagePopupComplete(sdk::popup::MessageResult state);
 
-  // The store page of the running application: the "/store/apps/details" page with id = its identifier.
+  // The store page of the running application (its identifier read from the platform now).
   static std::string RunningAppStorePage();
 
   void Awake() override;
@@ -69,7 +69,7 @@ class PopupView : public eng::Component {
   void Update() override;
 
  private:
-  int subscription_ = 0;
+  int dialogSubscription_ = 0;
+  int messageSubscription_ = 0;
+  int rateSubscription_ = 0;
 };
-
-void RegisterServicesTypes(io::Registry& r);

@@ -1,0 +1,16 @@
+#include "services/RegisterServices.h"
+
+#include "platform/io/Registry.h"
+#include "services/LabAnalytics.h"
+#include "services/PopupView.h"
+
+void RegisterServicesTypes(io::Registry& r) {
+  r.Component<LabAnalytics>("LabAnalytics")
+      .Op("LogEvent", &LabAnalytics::LogEvent)
+      .Op("CrashlyticsEvent", &LabAnalytics::CrashlyticsEvent)
+      .Op("InitCrashlytics", &LabAnalytics::InitCrashlytics);
+  r.Component<PopupView>("PopupView")
+      .OpFn("OnMessagePopUp", io::ArgKind::None, [](PopupView& v, const io::Arg&) { v.OnMessagePopUp(); })
+      .Op("OnRatePopUp", &PopupView::OnRatePopUp)
+      .Op("OnUpdatePopUp", &PopupView::OnUpdatePopUp);
+}
