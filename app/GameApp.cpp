@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/device/Device.h"
+#include "platform/engine/Random.h"
+#include "platform/files/DataFolder.h"
+#include "platform/media/Media.h"
+#include "platform/sdk/firebase/RemoteConfig.h"
 #include "platform/store/PrefsTool.h"
 #include "platform/store/Store.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Ui.h"
 
 namespace app {
 
@@ -13,6 +20,10 @@ void RegisterAllTypes() {
   std::call_once(once, [] {
     io::Registry& r = io::Registry::Global();
     io::RegisterEngineTypes(r);
+    eng::RegisterUiTypes(r);
+    eng::RegisterMediaTypes(r);
+    eng::RegisterTweenTypes(r);
+    eng::RegisterDeviceTypes(r);
   });
 }
 
@@ -51,10 +62,18 @@ bool GameApp::Boot(std::string& error) {
   auto store = eng::Store::Open(eng::StoreFileIn(options_.dataDir), error);
   if (!store) return false;
   engine_->InstallService<eng::Store>(std::shared_ptr<eng::Store>(std::move(store)));
+  engine_->Service<eng::DataFolder>().SetRoot(options_.dataDir);
+  engine_->InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>(options_.seed));
 
   if (options_.assetsDir.empty()) options_.assetsDir = FindAssetsDir("");
   library_.SetAssets(std::make_shared<io::AssetDb>(options_.assetsDir));
   if (!library_.LoadBuildList(options_.assetsDir + "/scenes/build.json", error)) return false;
+  std::string device = options_.deviceFile.empty() ? options_.assetsDir + "/devices/phone-6gb.json" : options_.deviceFile;
+  if (std::filesystem::exists(device) || !options_.deviceFile.empty()) {
+    if (!eng::Device::Of(*engine_).LoadProfile(device, &error)) return false;
+  }
+  std::string remoteTemplate = options_.assetsDir + "/config/remote_config.json";
+  if (std::filesystem::exists(remoteTemplate)) sdk::firebase::RemoteConfig::Get().SetTemplateSource(remoteTemplate);
   library_.Install(*engine_);
   return true;
 }

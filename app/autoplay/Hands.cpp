@@ -1,0 +1,91 @@
+#include "app/autoplay/Hands.h"
+
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/sdk/consent/Consent.h"
+#include "platform/sdk/popup/NativePopups.h"
+#include "platform/ui/WorldInput.h"
+
+namespace autoplay {
+
+Outcome Hands::Press(std::string_view path) {
+  eng::Engine::Scope scope(engine_);
+  eng::Result r = eng::PressButton(engine_, path);
+  if (r) return Outcome::Ok();
+  std::string why = r.reason;
+  if (!r.detail.empty()) why += ": " + r.detail;
+  return Outcome::Fail(why);
+}
+
+std::vector<std::string> Hands::Dialogs() const {
+  eng::Engine::Scope scope(engine_);
+  std::vector<std::string> out;
+  for (const auto& p : sdk::popup::NativePopups::Get().pending()) {
+    std::string buttons;
+    for (const auto& b : p.buttons) buttons += (buttons.empty() ? "" : ", ") + b;
+    out.push_back(p.title + ": " + p.message + " [" + buttons + "]");
+  }
+  if (auto dialog = sdk::consent::Consent::Get().openDialog()) {
+    std::string titles;
+    for (const auto& s : dialog->sections) titles += (titles.empty() ? "" : ", ") + s.title;
+    out.push_back("consent: " + titles + " [accept]");
+  }
+  return out;
+}
+
+bool Hands::DialogOpen() const {
+  eng::Engine::Scope scope(engine_);
+  return !sdk::popup::NativePopups::Get().pending().empty() || sdk::consent::Consent::Get().IsDialogVisible();
+}
+
+Outcome Hands::AnswerPopup(int index) {
+  eng::Engine::Scope scope(engine_);
+  auto& popups = sdk::popup::NativePopups::Get();
+  auto pending = popups.pending();
+  if (pending.empty()) return Outcome::Fail("no popup on screen");
+  std::string error;
+  if (!popups.Answer(pending.front().id, index, &error)) return Outcome::Fail(error);
+  return Outcome::Ok();
+}
+
+Outcome Hands::AcceptConsent(bool personalised) {
+  eng::Engine::Scope scope(engine_);
+  auto& consent = sdk::consent::Consent::Get();
+  auto dialog = consent.openDialog();
+  if (!dialog) return Outcome::Fail("no consent dialog on screen");
+  std::string error;
+  for (const auto& section : dialog->sections)
+    if (section.hasSwitch && !consent.SetSwitch(section.id, personalised, &error)) return Outcome::Fail(error);
+  if (!consent.PressAccept(&error)) return Outcome::Fail(error);
+  return Outcome::Ok();
+}
+
+void Hands::SendToBackground() {
+  eng::Engine::Scope scope(engine_);
+  eng::Device::Of(engine_).SendToBackground(engine_);
+}
+
+void Hands::ReturnToForeground() {
+  eng::Engine::Scope scope(engine_);
+  eng::Device::Of(engine_).ReturnToForeground(engine_);
+}
+
+Outcome Hands::SetReachability(std::string_view name) {
+  for (auto r : {eng::NetworkReachability::NotReachable, eng::NetworkReachability::ReachableViaCarrierDataNetwork,
+                 eng::NetworkReachability::ReachableViaLocalAreaNetwork})
+    if (name == eng::NetworkReachabilityName(r)) {
+      eng::Device::Of(engine_).SetInternetReachability(r);
+      return Outcome::Ok();
+    }
+  return Outcome::Fail("unknown reachability '" + std::string(name) +
+                       "' (NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork)");
+}
+
+Outcome Hands::UseDeviceProfile(const std::string& file) {
+  eng::Engine::Scope scope(engine_);
+  std::string error;
+  if (!eng::Device::Of(engine_).LoadProfile(file, &error)) return Outcome::Fail(error);
+  return Outcome::Ok();
+}
+
+}  // namespace autoplay

@@ -1,0 +1,54 @@
+#pragma once
+// What the person holding the phone can do to the game, and nothing more: tap a button, steer the
+// character or the car, answer a dialog, finish or abandon a purchase, leave the app and come back, lose
+// the network, pick up another phone. The player and the scenario runner act only through this.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+namespace autoplay {
+
+struct Outcome {
+  bool ok = false;
+  std::string error;  // why not, when !ok
+  explicit operator bool() const { return ok; }
+  static Outcome Ok() { return {true, {}}; }
+  static Outcome Fail(std::string why) { return {false, std::move(why)}; }
+};
+
+class Hands {
+ public:
+  explicit Hands(eng::Engine& engine) : engine_(engine) {}
+
+  // A tap on the button at `path`.
+  Outcome Press(std::string_view path);
+
+  // What the system dialogs on screen say: the oldest native popup first ("title: message [buttons]"),
+  // then the consent dialog.
+  std::vector<std::string> Dialogs() const;
+  bool DialogOpen() const;
+  // Presses button `index` (0 = first, also a message's only button) of the oldest native popup.
+  Outcome AnswerPopup(int index);
+  // Closes the consent dialog, with its personalisation switches set to `personalised` first.
+  Outcome AcceptConsent(bool personalised);
+
+  // Leaves the app (home button) and comes back to it.
+  void SendToBackground();
+  void ReturnToForeground();
+  // "NotReachable", "ReachableViaCarrierDataNetwork" or "ReachableViaLocalAreaNetwork".
+  Outcome SetReachability(std::string_view name);
+  // Takes the device profile in `file`; the previous profile stays when the file is bad.
+  Outcome UseDeviceProfile(const std::string& file);
+
+ private:
+  eng::Engine& engine_;
+};
+
+}  // namespace autoplay

@@ -1,0 +1,509 @@
+#include "app/autoplay/Player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/store/Store.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+
+namespace autoplay {
+
+bool ParseLevels(std::string_view text, std::vector<int>& out, std::string& error) {
+  std::set<int> levels;
+  auto number = [&](std::string_view s, int& n) {
+    if (s.empty() || s.size() > 2) return false;
+    n = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return n <= kSkipOnlyLevel;
+  };
+  if (text.empty()) {
+    error = "no levels given";
+    return false;
+  }
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    size_t dash = part.find('-');
+    int from = 0, to = 0;
+    bool ok = dash == std::string_view::npos ? number(part, from) && number(part, to)
+                                             : number(part.substr(0, dash), from) && number(part.substr(dash + 1), to);
+    if (!ok || from > to) {
+      error = fmt::format("'{}' is not a level or a range of levels (0 to {}, e.g. 0-27 or 1,4,9-12)", part,
+                          kSkipOnlyLevel);
+      return false;
+    }
+    for (int l = from; l <= to; ++l) levels.insert(l);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  out.assign(levels.begin(), levels.end());
+  return true;
+}
+
+const char* ScreenName(Screen s) {
+  switch (s) {
+    case Screen::Splash: return "splash";
+    case Screen::Loading: return "loading";
+    case Screen::Dialog: return "dialog";
+    case Screen::Advert: return "advert";
+    case Screen::MainMenu: return "main menu";
+    case Screen::ModeChoice: return "mode choice";
+    case Screen::LevelPanel: return "level panel";
+    case Screen::MenuOverlay: return "menu overlay";
+    case Screen::Shop: return "shop";
+    case Screen::LevelDescription: return "level description";
+    case Screen::Task: return "task";
+    case Screen::TaskDone: return "task-done panel";
+    case Screen::LevelComplete: return "completion panel";
+    case Screen::Paused: return "pause menu";
+  }
+  return "unknown";
+}
+
+namespace {
+
+constexpr double kTickSeconds = 0.2;           // how often the player looks at the screen
+constexpr double kFruitlessAfterSeconds = 3;   // a press that changed nothing by then did nothing
+constexpr int kFruitlessLimit = 2;             // presses that did nothing before a button is ignored
+constexpr double kBetweenPresses = 0.5;
+
+bool Has(const std::vector<SeenButton>& buttons, Role role) {
+  return std::any_of(buttons.begin(), buttons.end(), [&](const SeenButton& b) { return b.role == role; });
+}
+
+}  // namespace
+
+struct Player::Memory {
+  std::mt19937_64 rng;
+
+  // The scene being looked at; a reload of the same scene counts as a new one.
+  eng::Scene* scene = nullptr;
+  eng::Ref<eng::GameObject> sceneMarker;
+
+  // What is on screen and since when; the player reacts once it has been there a moment.
+  std::string screenKey;
+  double screenSince = 0;
+  double reaction = 0.6;
+  double lastPressAt = -1e9;
+
+  // Presses that changed nothing on screen.
+  std::string pendingPath, pendingKey;
+  double pendingAt = 0;
+  std::unordered_map<std::string, int> fruitless;
+
+  // Menu knowledge: which levels each mode's panel offers.
+  std::set<int> modesSeen;
+  std::map<int, std::set<int>> modeLevels;
+  int chosenMode = 0;
+
+  // The level run.
+  int runLevel = -1;
+  bool completionSeen = false;
+  bool leaving = false;  // on the way back to the menu
+  bool skipPressed = false;
+
+  // Shops, once, on request.
+  bool shopsDone = false;
+  size_t shopStep = 0;
+  double shopStepSince = -1;
+
+  // Progress: states seen in this run and the last time a new one appeared.
+  std::set<std::string> states;
+  double progressAt = 0;
+};
+
+Player::Player(eng::Engine& engine, PlayOptions options)
+    : engine_(engine), options_(std::move(options)), hands_(engine), memory_(std::make_unique<Memory>()) {
+  if (options_.levels.empty())
+    for (int l = 0; l <= kLastStoryLevel; ++l) options_.levels.push_back(l);
+  std::sort(options_.levels.begin(), options_.levels.end());
+  options_.levels.erase(std::unique(options_.levels.begin(), options_.levels.end()), options_.levels.end());
+  memory_->rng.seed(options_.seed);
+  memory_->shopsDone = !options_.visitShops;
+}
+
+Player::~Player() = default;
+
+int Player::CurrentLevel() const {
+  eng::Store* store = engine_.TryService<eng::Store>();
+  if (!store || !store->HasKey(Keys::CurrentLevel)) return -1;
+  return store->GetInt(Keys::CurrentLevel);
+}
+
+bool Player::Wanted(int level) const {
+  return std::binary_search(options_.levels.begin(), options_.levels.end(), level) &&
+         std::find(result_.completed.begin(), result_.completed.end(), level) == result_.completed.end();
+}
+
+int Player::Goal() const {
+  for (int l : options_.levels)
+    if (Wanted(l)) return l;
+  return -1;
+}
+
+int Player::NextGoalAfter(int level) const {
+  for (int l : options_.levels)
+    if (l > level && Wanted(l)) return l;
+  return -1;
+}
+
+void Player::SetIntent(std::string what, std::string target) {
+  intent_.what = std::move(what);
+  intent_.target = std::move(target);
+}
+
+std::string Player::Where() const {
+  const eng::Scene* scene = engine_.activeScene();
+  std::string where = fmt::format("scene {}", scene ? scene->name : "(none)");
+  if (scene && scene->buildIndex == Scenes::Gameplay) where += fmt::format(", level {}", CurrentLevel());
+  where += fmt::format(", screen {}: {}", ScreenName(screen_), intent_.what.empty() ? "nothing yet" : intent_.what);
+  if (!intent_.target.empty()) where += " (" + intent_.target + ")";
+  return where;
+}
+
+void Player::NoteProgress() { memory_->progressAt = engine_.time().unscaledTime; }
+
+void Player::OnNewScene() {
+  Memory& m = *memory_;
+  m.fruitless.clear();
+  m.pendingPath.clear();
+  m.completionSeen = false;
+  m.skipPressed = false;
+  m.runLevel = -1;
+  const eng::Scene* scene = engine_.activeScene();
+  if (scene && scene->buildIndex == Scenes::Gameplay) m.runLevel = CurrentLevel();
+  if (scene && scene->buildIndex == Scenes::MainMenu) m.leaving = false;
+}
+
+Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
+  const eng::Scene* scene = engine_.activeScene();
+  if (!scene) return Screen::Loading;
+  if (scene->buildIndex == Scenes::Splash) return Screen::Splash;
+  if (scene->buildIndex == Scenes::MainMenu) {
+    if (Has(buttons, Role::Dismiss)) return Screen::MenuOverlay;
+    if (Has(buttons, Role::StartLevel)) return Screen::LevelPanel;
+    if (Has(buttons, Role::Mode)) return Screen::ModeChoice;
+    if (Has(buttons, Role::Play)) return Screen::MainMenu;
+    if (Has(buttons, Role::Shop)) return Screen::Shop;
+    return Screen::Loading;
+  }
+  if (scene->buildIndex == Scenes::Gameplay) {
+    if (Has(buttons, Role::Resume)) return Screen::Paused;
+    if (Has(buttons, Role::NextTask)) return Screen::TaskDone;
+    if (Has(buttons, Role::NextLevel)) return Screen::LevelComplete;
+    if (buttons.empty()) return Screen::Loading;
+    return Screen::Task;
+  }
+  return Screen::Loading;
+}
+
+void Player::Tick() {
+  eng::Engine::Scope scope(engine_);
+  Memory& m = *memory_;
+  double now = engine_.time().unscaledTime;
+
+  eng::Scene* scene = engine_.activeScene();
+  if (scene != m.scene || !m.sceneMarker) {
+    m.scene = scene;
+    m.sceneMarker = scene && !scene->rootObjects().empty() ? scene->rootObjects().front() : nullptr;
+    OnNewScene();
+  }
+
+  std::vector<SeenButton> buttons = SeeButtons(engine_);
+  screen_ = Classify(buttons);
+
+  std::string key = ScreenName(screen_);
+  for (const SeenButton& b : buttons) key += "|" + b.path;
+  if (key != m.screenKey) {
+    m.screenKey = key;
+    m.screenSince = now;
+    m.reaction = std::uniform_real_distribution<double>(0.4, 0.9)(m.rng);
+  }
+  if (!m.pendingPath.empty()) {
+    if (m.pendingKey != key) m.pendingPath.clear();
+    else if (now - m.pendingAt >= kFruitlessAfterSeconds) {
+      ++m.fruitless[m.pendingPath];
+      m.pendingPath.clear();
+    }
+  }
+
+  // A state not seen before in this run is progress; so is any change of the stored progress.
+  eng::Store* store = engine_.TryService<eng::Store>();
+  std::string state = fmt::format("{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_), CurrentLevel(),
+                                  store ? store->GetInt(Keys::Score) : 0, store ? store->GetInt(Keys::OpneLevels) : 0,
+                                  result_.completed.size());
+  if (m.states.insert(state).second) NoteProgress();
+
+  if (now - m.screenSince < m.reaction) return;
+  Act(buttons);
+}
+
+bool Player::Press(const SeenButton& button, std::string what) {
+  Memory& m = *memory_;
+  double now = engine_.time().unscaledTime;
+  SetIntent(std::move(what), button.path);
+  if (now - m.lastPressAt < kBetweenPresses) return true;
+  m.lastPressAt = now;
+  Outcome done = hands_.Press(button.path);
+  if (!done) {
+    ++m.fruitless[button.path];
+    return false;
+  }
+  m.pendingPath = button.path;
+  m.pendingKey = m.screenKey;
+  m.pendingAt = now;
+  return true;
+}
+
+void Player::Act(const std::vector<SeenButton>& all) {
+  Memory& m = *memory_;
+  std::vector<SeenButton> buttons;
+  for (const SeenButton& b : all)
+    if (m.fruitless[b.path] < kFruitlessLimit) buttons.push_back(b);
+  auto first = [&](Role role) -> const SeenButton* {
+    for (const SeenButton& b : buttons)
+      if (b.role == role) return &b;
+    return nullptr;
+  };
+
+  switch (screen_) {
+    case Screen::Splash:
+      SetIntent("wait for the splash screen to end");
+      return;
+    case Screen::Loading:
+      SetIntent("wait while the screen loads");
+      return;
+    case Screen::Dialog:
+    case Screen::Advert:
+      return;
+    case Screen::MenuOverlay:
+      if (const SeenButton* b = first(Role::Dismiss)) Press(*b, "close the overlay");
+      return;
+    case Screen::MainMenu:
+    case Screen::ModeChoice:
+    case Screen::LevelPanel:
+    case Screen::Shop:
+      ActMenu(buttons);
+      return;
+    case Screen::LevelDescription:
+    case Screen::Task:
+      ActLevel(buttons);
+      return;
+    case Screen::TaskDone:
+      if (const SeenButton* b = first(Role::NextTask)) Press(*b, "carry on after the task");
+      return;
+    case Screen::LevelComplete:
+      ActCompletion(buttons);
+      return;
+    case Screen::Paused:
+      if (m.leaving) {
+        if (const SeenButton* b = first(Role::Home)) Press(*b, "go back to the main menu");
+      } else if (const SeenButton* b = first(Role::Resume)) {
+        Press(*b, "resume the level");
+      }
+      return;
+  }
+}
+
+void Player::ActMenu(const std::vector<SeenButton>& buttons) {
+  Memory& m = *memory_;
+  if (!m.shopsDone) {
+    ActShops(buttons);
+    return;
+  }
+  int goal = Goal();
+  auto pick = [&](Role role, int number) -> const SeenButton* {
+    for (const SeenButton& b : buttons)
+      if (b.role == role && (number < 0 || b.number == number)) return &b;
+    return nullptr;
+  };
+  // The level to start: the goal when unlocked, else the highest unlocked level below it (skipped from).
+  auto startLevel = [&]() {
+    int best = -1;
+    for (auto& [mode, levels] : m.modeLevels)
+      for (int l : levels)
+        if (l <= goal && l > best) best = l;
+    return best;
+  };
+  auto modeOffering = [&](int level) {
+    for (auto& [mode, levels] : m.modeLevels)
+      if (levels.count(level)) return mode;
+    return 0;
+  };
+
+  if (screen_ == Screen::Shop) {
+    for (const SeenButton& b : buttons)
+      if (b.role == Role::Dismiss || b.role == Role::BackToMenu) {
+        Press(b, "leave the shop");
+        return;
+      }
+    SetIntent("find the way back to the main menu");
+    return;
+  }
+  if (screen_ == Screen::MainMenu) {
+    if (const SeenButton* b = pick(Role::Play, -1)) Press(*b, "open the mode choice");
+    return;
+  }
+  if (screen_ == Screen::ModeChoice) {
+    for (const SeenButton& b : buttons)
+      if (b.role == Role::Mode) m.modesSeen.insert(b.number);
+    int mode = modeOffering(goal);
+    if (!mode)
+      for (int seen : m.modesSeen)
+        if (!m.modeLevels.count(seen)) {
+          mode = seen;
+          break;
+        }
+    if (!mode) mode = modeOffering(startLevel());
+    if (const SeenButton* b = pick(Role::Mode, mode)) {
+      m.chosenMode = mode;
+      Press(*b, fmt::format("choose mode {} to reach level {}", mode, goal));
+    } else {
+      SetIntent(fmt::format("find a mode that offers level {}", goal));
+    }
+    return;
+  }
+  // Level panel: remember what it offers, then start the level or look in another mode.
+  std::set<int>& offered = m.modeLevels[m.chosenMode];
+  for (const SeenButton& b : buttons)
+    if (b.role == Role::StartLevel) offered.insert(b.number);
+  bool unexplored = std::any_of(m.modesSeen.begin(), m.modesSeen.end(),
+                                [&](int mode) { return !m.modeLevels.count(mode); });
+  int level = startLevel();
+  if (level == goal || !unexplored) {
+    if (const SeenButton* b = pick(Role::StartLevel, level)) {
+      Press(*b, level == goal ? fmt::format("start level {}", level)
+                              : fmt::format("start level {} to skip on to level {}", level, goal));
+      return;
+    }
+  }
+  if (const SeenButton* b = pick(Role::BackToModes, -1))
+    Press(*b, fmt::format("look for level {} in another mode", goal));
+  else
+    SetIntent(fmt::format("find the button of level {}", goal));
+}
+
+void Player::ActShops(const std::vector<SeenButton>& buttons) {
+  // Filled in with the shop visit.
+  (void)buttons;
+  memory_->shopsDone = true;
+}
+
+void Player::ActLevel(const std::vector<SeenButton>& buttons) {
+  Memory& m = *memory_;
+  int level = CurrentLevel();
+  auto first = [&](Role role) -> const SeenButton* {
+    for (const SeenButton& b : buttons)
+      if (b.role == role) return &b;
+    return nullptr;
+  };
+  if (!Wanted(level) && !m.leaving) {
+    int next = NextGoalAfter(level);
+    if (next >= 0 && level < kSkipOnlyLevel && level >= 0) {
+      if (const SeenButton* b = first(Role::SkipLevel)) {
+        if (!m.skipPressed && Press(*b, fmt::format("skip level {} on the way to level {}", level, next))) {
+          m.skipPressed = true;
+          ++result_.skipped;
+        }
+        return;
+      }
+      // No skip button: the level is played through instead.
+    } else {
+      m.leaving = true;
+    }
+  }
+  if (m.leaving) {
+    if (const SeenButton* b = first(Role::Home)) Press(*b, "go back to the main menu");
+    else if (const SeenButton* p = first(Role::Pause)) Press(*p, "open the pause menu to go home");
+    else SetIntent("find the way back to the main menu");
+    return;
+  }
+  if (const SeenButton* b = first(Role::TaskAction)) {
+    Press(*b, fmt::format("press the task button of level {}", level));
+    return;
+  }
+  if (WalkToMarker()) return;
+  SetIntent(fmt::format("wait for the next step of level {}", level));
+}
+
+bool Player::WalkToMarker() { return false; }
+
+void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
+  Memory& m = *memory_;
+  int level = CurrentLevel();
+  if (!m.completionSeen) {
+    m.completionSeen = true;
+    if (std::find(result_.completed.begin(), result_.completed.end(), level) == result_.completed.end())
+      result_.completed.push_back(level);
+    NoteProgress();
+  }
+  int goal = Goal();
+  if (goal < 0) {
+    SetIntent("done: every requested level is completed");
+    return;
+  }
+  const SeenButton* next = nullptr;
+  const SeenButton* home = nullptr;
+  for (const SeenButton& b : buttons) {
+    if (b.role == Role::NextLevel && !next) next = &b;
+    if (b.role == Role::Home && !home) home = &b;
+  }
+  // The next-level step goes up by one to 27 and then to a random level; anything else goes through the menu.
+  bool onward = level < kLastStoryLevel && goal > level;
+  if ((!onward && home) || !next) {
+    if (home) Press(*home, fmt::format("go to the menu to reach level {}", goal));
+    else SetIntent("find the next-level button");
+    return;
+  }
+  Press(*next, fmt::format("go on to level {}", level + 1));
+}
+
+PlayResult Player::Run() {
+  auto wallStart = std::chrono::steady_clock::now();
+  eng::Engine::Scope scope(engine_);
+  double nextTick = engine_.time().unscaledTime;
+  memory_->progressAt = engine_.time().unscaledTime;
+  int64_t frames = 0;
+  while (!engine_.quitRequested()) {
+    double now = engine_.time().unscaledTime;
+    if (now >= nextTick) {
+      Tick();
+      nextTick = now + kTickSeconds;
+      if (Goal() < 0) {
+        result_.finished = true;
+        break;
+      }
+      if (now - memory_->progressAt >= options_.stuckSeconds || now >= options_.maxSeconds) {
+        result_.stuck = true;
+        std::string visible;
+        for (const SeenButton& b : SeeButtons(engine_))
+          visible += fmt::format("\n  {} [{}{}{}]", b.path, RoleName(b.role), b.method.empty() ? "" : ": ",
+                                 b.method);
+        result_.stuckReport =
+            fmt::format("no progress for {:.0f} s at {:.1f} s: {}{}{}", now - memory_->progressAt, now, Where(),
+                        visible.empty() ? "" : "\nvisible buttons:", visible);
+        break;
+      }
+    }
+    engine_.Step(options_.frameSeconds);
+    ++frames;
+  }
+  result_.frames = frames;
+  result_.simulatedSeconds = engine_.time().unscaledTime;
+  result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result_;
+}
+
+}  // namespace autoplay

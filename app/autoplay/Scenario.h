@@ -1,0 +1,89 @@
+#pragma once
+// Scenarios: a fixed list of world-side actions at given times, with probes of what the game shows and
+// stores. `game script FILE` runs one from scene 0 and prints each probe's result as one JSON line.
+//
+// File format (JSON):
+//
+//   {
+//     "description": "fresh install reaches the menu",   optional
+//     "device": "devices/phone-2gb.json",                 optional device profile, relative to the assets
+//     "store": { "OpneLevels": 3, "Volume": 1.0 },        optional entries written before the start
+//                                                         (integer, float or text by their JSON type)
+//     "frame": 0.0333,                                    optional frame step in seconds (default 1/30)
+//     "steps": [ ... ]
+//   }
+//
+// Steps run in order on the virtual clock. Any step may carry "at": T (seconds of unscaled time since the
+// start); the clock first runs up to T. Actions:
+//
+//   { "do": "wait", "seconds": 9 }
+//   { "do": "waitUntil", "probe": { <probe with "expect"> }, "timeout": 30 }   fails on timeout
+//   { "do": "press", "path": "Canvas/MainMenu/Play" }          a tap; fails when it would not press
+//   { "do": "walkTo", "path": "Level0/Task1/Door", "timeout": 60 }   walk (or drive) to the object
+//   { "do": "enter", "path": "Level0/Task1/Trigger", "timeout": 60 } walk (or drive) into its volume
+//   { "do": "answerPopup", "button": "first" | "second" }       "first" is also the one-button "Ok"
+//   { "do": "purchase", "result": "complete" | "cancel" }      the purchase waiting for the player
+//   { "do": "background" }   { "do": "foreground" }             leave the app and come back
+//   { "do": "reachability", "value": "NotReachable" }          or ReachableViaCarrierDataNetwork,
+//                                                               ReachableViaLocalAreaNetwork
+//   { "do": "device", "profile": "devices/tablet.json" }        another device profile
+//
+// Probes print {"step": n, "time": t, "probe": ..., "value": ..., "expect": ..., "ok": ...}. Without
+// "expect" a probe only reports; with it, a mismatch fails the scenario:
+//
+//   { "probe": "store", "key": "Session", "expect": 1 }         value null when the entry is absent
+//   { "probe": "active", "path": "Canvas/NoInternet", "expect": true }   active in the hierarchy
+//   { "probe": "shown", "path": "Canvas/MainMenu", "expect": true }      active, not scaled to 0
+//   { "probe": "text", "path": "Canvas/Coins", "expect": "200" }         the Text on or under it
+//   { "probe": "log", "contains": "Graphic Quality is Medium", "expect": true }
+//   { "probe": "event", "name": "mainmenu", "expect": true }   true/false: sent or not; a number: how often
+//
+// A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
+// goes on. The run fails (exit status 1) when any action or expectation failed.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/io/Data.h"
+
+namespace app { class GameApp; }
+
+namespace autoplay {
+
+struct ScenarioProbe {
+  enum class Kind { Store, Active, Shown, Text, Log, Event };
+  Kind kind = Kind::Store;
+  std::string subject;  // the key, path, log fragment or event name
+  bool hasExpect = false;
+  io::Data expect;
+};
+
+struct ScenarioStep {
+  enum class Kind {
+    Wait, WaitUntil, Press, WalkTo, Enter, AnswerPopup, Purchase, Background, Foreground, Reachability,
+    Device, Probe,
+  };
+  Kind kind = Kind::Wait;
+  double at = -1;        // run the clock up to this time first (negative: no)
+  double seconds = 0;    // wait, and the timeout of waitUntil / walkTo / enter
+  std::string text;      // path, popup button, purchase result, reachability, profile
+  ScenarioProbe probe;   // of a probe or waitUntil step
+};
+
+struct Scenario {
+  std::string description;
+  std::string device;
+  io::Data store;  // object or null
+  double frame = 1.0 / 30.0;
+  std::vector<ScenarioStep> steps;
+
+  // Checks the whole document first; nothing runs from a scenario that has a bad step.
+  static bool Parse(const std::string& text, Scenario& out, std::string& error);
+  static bool Load(const std::string& file, Scenario& out, std::string& error);
+};
+
+// Runs `scenario` on a booted game from scene 0, writing one JSON line per probe and failed action to
+// `out`. Returns the number of failures.
+int RunScenario(app::GameApp& game, const Scenario& scenario, std::ostream& out);
+
+}  // namespace autoplay

@@ -1,0 +1,168 @@
+#include "app/autoplay/Sight.h"
+
+#include <unordered_map>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WorldInput.h"
+
+namespace autoplay {
+
+const char* RoleName(Role r) {
+  switch (r) {
+    case Role::Play: return "play";
+    case Role::Mode: return "mode";
+    case Role::StartLevel: return "start level";
+    case Role::Dismiss: return "dismiss";
+    case Role::BackToModes: return "back to modes";
+    case Role::BackToMenu: return "back to menu";
+    case Role::NextTask: return "next task";
+    case Role::NextLevel: return "next level";
+    case Role::SkipLevel: return "skip level";
+    case Role::Home: return "home";
+    case Role::Resume: return "resume";
+    case Role::Pause: return "pause";
+    case Role::Restart: return "restart";
+    case Role::TaskAction: return "task action";
+    case Role::Shop: return "shop";
+    case Role::Avoid: return "avoid";
+    case Role::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
+namespace {
+
+const std::unordered_map<std::string_view, Role>& RoleTable() {
+  static const std::unordered_map<std::string_view, Role> table = {
+      // main menu
+      {"BtnPlay", Role::Play},
+      {"BtnStartLevel", Role::StartLevel},
+      {"BtnBackFromLevel", Role::BackToModes},
+      {"BtnCloseModeSetting", Role::BackToMenu},
+      {"BtnCloseLevelPurchansePopUp", Role::Dismiss},
+      {"BtnCloseSettingPurchansePopUp", Role::Dismiss},
+      {"BtnDontWanaExit", Role::Dismiss},
+      {"BtnCloseSettingPanel", Role::Dismiss},
+      {"CloseCoinPackPanel", Role::Dismiss},
+      {"BtnCloseWatchAndWinPanel", Role::Dismiss},
+      {"btnBackfromCustomplayer1", Role::Dismiss},
+      {"btnBackfromPetSelection", Role::Dismiss},
+      {"BtnClosePetPanel", Role::Dismiss},
+      {"ClosePetColorPanel", Role::Dismiss},
+      {"CloseUI", Role::Dismiss},
+      // shops, pets, reward box
+      {"BtnCustomPlayerSelection", Role::Shop},
+      {"btnPlayerSelecitonFemale", Role::Shop},
+      {"btnPlayerSelecitonMale", Role::Shop},
+      {"btnPlayerSelecitonPet", Role::Shop},
+      {"BtnChosePlayer", Role::Shop},
+      {"btnChangeHairColorTemp", Role::Shop},
+      {"btnChangeEyeColorTemp", Role::Shop},
+      {"btnChangeClothColorTemp", Role::Shop},
+      {"btnChangeHairColor", Role::Shop},
+      {"btnChangeEye", Role::Shop},
+      {"btnChangeCloth", Role::Shop},
+      {"BtnBuy", Role::Shop},
+      {"OpenPetColorPanel", Role::Shop},
+      {"BtnChosePet", Role::Shop},
+      {"buyPet", Role::Shop},
+      {"selectPetColor", Role::Shop},
+      {"selectPet", Role::Shop},
+      {"OpenUI", Role::Shop},
+      {"BtnWatchAndwinPanelOpen", Role::Shop},
+      {"WatchAdButtonClick", Role::Shop},
+      // level
+      {"OnNextTask", Role::NextTask},
+      {"LoadNextLVL", Role::NextLevel},
+      {"BtnNextLevel", Role::NextLevel},
+      {"onRewardedSkipLevel", Role::SkipLevel},
+      {"BtnHome", Role::Home},
+      {"BtnResume", Role::Resume},
+      {"BtnPause", Role::Pause},
+      {"BtnRestart", Role::Restart},
+      {"BtnTaskPress", Role::TaskAction},
+      {"pick", Role::TaskAction},
+      {"play", Role::TaskAction},
+      {"play2", Role::TaskAction},
+      {"pickTrampoline", Role::TaskAction},
+      {"Customization", Role::TaskAction},
+      {"CustomizationPanel", Role::TaskAction},
+      {"BackCustomization", Role::TaskAction},
+      {"changeclothcutscene", Role::TaskAction},
+      // never pressed while playing through
+      {"BtnExitGame", Role::Avoid},
+      {"BtnBackFromManue", Role::Avoid},
+      {"BtnRateUs", Role::Avoid},
+      {"BtnMoreGame", Role::Avoid},
+      {"BtnPolicy", Role::Avoid},
+      {"RateUs", Role::Avoid},
+      {"RateGame", Role::Avoid},
+      {"BtnClothChange", Role::Avoid},
+      {"btnBackfromCustomplayerfemale", Role::Avoid},
+      {"btnBackfromCustomplayermale", Role::Avoid},
+      {"ByWatch_Ads", Role::Avoid},
+      {"BtnDualCoin", Role::Avoid},
+      {"BtnplayLevel", Role::Avoid},
+      {"closeLevelDialoguefor2", Role::Avoid},
+      {"OpenCoinBuyPack", Role::Avoid},
+      {"buyCoinPack", Role::Avoid},
+      {"BtnDailyReward", Role::Avoid},
+      {"BtnSetting", Role::Avoid},
+      {"VloumeOn", Role::Avoid},
+      {"VolumeOff", Role::Avoid},
+  };
+  return table;
+}
+
+}  // namespace
+
+Role RoleOf(std::string_view method, const io::Arg& arg, int& number) {
+  number = -1;
+  if (method.starts_with("BtnModeSellection") && method.size() == 18) {
+    number = method.back() - '0';
+    return number >= 1 && number <= 3 ? Role::Mode : Role::Unknown;
+  }
+  auto it = RoleTable().find(method);
+  if (it == RoleTable().end()) return Role::Unknown;
+  // The variant of the next-level step that takes a number is the skip path.
+  if (it->second == Role::NextLevel && method == "BtnNextLevel" && std::holds_alternative<int>(arg))
+    return Role::SkipLevel;
+  if (it->second == Role::StartLevel) {
+    const int* level = std::get_if<int>(&arg);
+    if (!level) return Role::Unknown;
+    number = *level;
+  }
+  return it->second;
+}
+
+std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
+  std::vector<SeenButton> out;
+  engine.ForEachObject([&](eng::GameObject& go) {
+    eng::Button* b = go.GetComponent<eng::Button>();
+    if (!b || !b->IsInteractable() || !eng::IsShown(go)) return;
+    SeenButton seen;
+    seen.path = go.path();
+    if (eng::Text* t = go.GetComponentInChildren<eng::Text>()) seen.label = t->text;
+    // The first call with a purpose decides; sounds and effects wired before it do not.
+    for (const io::PersistentCall& call : b->onClick.calls) {
+      int number = -1;
+      Role role = RoleOf(call.method, call.arg, number);
+      if (seen.method.empty() || (seen.role == Role::Unknown && role != Role::Unknown)) {
+        seen.method = call.method;
+        seen.arg = call.arg;
+        seen.role = role;
+        seen.number = number;
+      }
+    }
+    out.push_back(std::move(seen));
+  });
+  return out;
+}
+
+bool Shown(eng::Engine& engine, std::string_view path) {
+  eng::GameObject* go = engine.FindByPath(path);
+  return go && eng::IsShown(*go);
+}
+
+}  // namespace autoplay

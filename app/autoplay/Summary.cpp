@@ -1,0 +1,92 @@
+#include "app/autoplay/Summary.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/sdk/firebase/Analytics.h"
+#include "platform/store/Store.h"
+#include "state/Keys.h"
+
+namespace autoplay {
+
+namespace {
+
+std::string EntryText(const eng::Store::Entry& e) {
+  switch (e.type) {
+    case eng::Store::ValueType::Int: return std::to_string(e.i);
+    case eng::Store::ValueType::Float: return fmt::format("{}", e.f);
+    case eng::Store::ValueType::String: return e.s;
+  }
+  return {};
+}
+
+nlohmann::json EntryJson(const eng::Store::Entry& e) {
+  switch (e.type) {
+    case eng::Store::ValueType::Int: return e.i;
+    case eng::Store::ValueType::Float: return e.f;
+    case eng::Store::ValueType::String: return e.s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Summary Summarize(eng::Engine& engine, const PlayResult& play) {
+  eng::Engine::Scope scope(engine);
+  Summary s;
+  s.play = play;
+  if (eng::Store* store = engine.TryService<eng::Store>()) {
+    s.coins = store->GetInt(Keys::Score);
+    const std::string main[] = {Keys::Score,     Keys::Gems,       Keys::OpneLevels, Keys::CurrentLevel,
+                                Keys::Session,   Keys::Volume,     Keys::SelectedPet, Keys::ClothChange,
+                                Keys::RemoveAds, Keys::GDPR,       Keys::NPA,         Keys::EnableAds,
+                                Keys::CurrentRewardIndex, Keys::RateUs};
+    for (const std::string& key : main)
+      if (auto e = store->Find(key)) s.entries.push_back(*e);
+  }
+  for (const auto& e : sdk::firebase::Analytics::Get().events()) ++s.events[e.name];
+  return s;
+}
+
+std::string SummaryJson(const Summary& s) {
+  nlohmann::json j;
+  j["finished"] = s.play.finished;
+  j["stuck"] = s.play.stuck;
+  if (s.play.stuck) j["stuckAt"] = s.play.stuckReport;
+  j["levelsCompleted"] = s.play.completed.size();
+  j["completed"] = s.play.completed;
+  j["skipped"] = s.play.skipped;
+  j["coins"] = s.coins;
+  nlohmann::json entries = nlohmann::json::object();
+  for (const auto& e : s.entries) entries[e.key] = EntryJson(e);
+  j["store"] = entries;
+  nlohmann::json events = nlohmann::json::object();
+  for (auto& [name, count] : s.events) events[name] = count;
+  j["events"] = events;
+  j["simulatedSeconds"] = s.play.simulatedSeconds;
+  j["wallSeconds"] = s.play.wallSeconds;
+  j["frames"] = s.play.frames;
+  j["speedup"] = s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0;
+  return j.dump(2) + "\n";
+}
+
+std::string SummaryText(const Summary& s) {
+  std::string out;
+  std::string levels;
+  for (int l : s.play.completed) levels += (levels.empty() ? "" : " ") + std::to_string(l);
+  out += fmt::format("levels completed: {} ({})\n", s.play.completed.size(), levels.empty() ? "none" : levels);
+  if (s.play.skipped) out += fmt::format("levels skipped: {}\n", s.play.skipped);
+  out += fmt::format("coins: {}\n", s.coins);
+  out += "store:";
+  for (const auto& e : s.entries) out += fmt::format(" {}={}", e.key, EntryText(e));
+  out += "\nevents:";
+  for (auto& [name, count] : s.events) out += fmt::format(" {}={}", name, count);
+  out += fmt::format("\nsimulated: {:.1f} s, wall: {:.3f} s ({:.0f}x real time)\n", s.play.simulatedSeconds,
+                     s.play.wallSeconds, s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0);
+  if (s.play.stuck) out += "stuck: " + s.play.stuckReport + "\n";
+  return out;
+}
+
+}  // namespace autoplay
