@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Pacer.h"
 
 using namespace eng;
 
@@ -143,4 +144,12 @@ TEST_F(CoroutineTest, NestedRoutinesWaitUntilAndAsync) {
   op->Complete();
   e.Step(0.1);
   EXPECT_EQ(log.back(), "eof");
+}
+
+TEST(PacerTest, StepsWithRealElapsedTime) {
+  Engine e;
+  RealTimePacer pacer(e, 100);
+  pacer.Run(0.05);
+  EXPECT_GE(e.time().frameCount, 2);
+  EXPECT_GE(e.time().unscaledTime, 0.04);
 }
