@@ -39,7 +39,7 @@ bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
   if (!stbi_info_from_memory(data, len, &w, &h, &channels))
     return fail(std::string("not a readable image: ") + stbi_failure_reason());
   // Refuse absurd sizes before allocating for them.
-  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > 16384LL * 16384LL)
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > 8192LL * 8192LL)
     return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
   const int want = (channels == 3 || channels == 1) ? 3 : 4;
   stbi_uc* decoded = stbi_load_from_memory(data, len, &w, &h, &channels, want);
