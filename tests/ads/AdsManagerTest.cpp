@@ -8,6 +8,8 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/popup/NativePopups.h"
+#include "services/PopupView.h"
 #include "state/Keys.h"
 
 namespace {
@@ -25,11 +27,13 @@ class AdsTest : public ::testing::Test {
     auto config = std::make_shared<StoreConfig>();
     config->PackageName = "com.orvel.pregnant.mother";
     ads->storeConfig = config;
+    e.CreateGameObject("PopupView", &go->transform())->AddComponent<PopupView>();
     e.Step(0.02);
   }
   RewardedStandIn& standIn() { return e.Service<RewardedStandIn>(); }
   size_t NoAdsLines() { return e.log().Count("No ads available."); }
   AdRequestResult LastResult() const { return ads->requests().back().result; }
+  std::vector<sdk::popup::PendingPopup> Popups() { return sdk::popup::NativePopups::Get().pending(); }
 };
 
 }  // namespace
@@ -68,6 +72,13 @@ TEST_F(AdsTest, RewardedRequestWithNothingReadyNeverRunsTheAction) {
   EXPECT_TRUE(ads->requests()[0].withRewardAction);
   EXPECT_FALSE(ads->requests()[1].withRewardAction);
   EXPECT_EQ(LastResult(), AdRequestResult::NothingReady);
+  auto popups = Popups();
+  ASSERT_EQ(popups.size(), 2u);
+  for (const auto& p : popups) {
+    EXPECT_EQ(p.title, "Uh-Oh");
+    EXPECT_EQ(p.message, "Sorry, no ad is available at the moment.");
+    EXPECT_EQ(p.buttons, std::vector<std::string>{"Ok"});
+  }
 }
 
 TEST_F(AdsTest, GatesByPurchaseAndSwitch) {
@@ -148,6 +159,7 @@ TEST_F(AdsTest, RewardedStandInRunsTheActionOnceAfterAWatchInRealTime) {
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(standIn().shown, 1);
   EXPECT_EQ(NoAdsLines(), 0u);
+  EXPECT_TRUE(Popups().empty());
 }
 
 TEST_F(AdsTest, RewardedStandInClosedEarlyOrFailingGrantsNothing) {
@@ -158,11 +170,16 @@ TEST_F(AdsTest, RewardedStandInClosedEarlyOrFailingGrantsNothing) {
   ads->ShowRewardedAds([&] { ++rewards; });
   e.RunFor(2, 0.1);
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
+  EXPECT_TRUE(Popups().empty()) << "closing early shows no popup";
   standIn().outcome = RewardedStandIn::Outcome::FailsToShow;
   ads->ShowRewardedAds([&] { ++rewards; });
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
   e.RunFor(2, 0.1);
   EXPECT_EQ(rewards, 0);
+  auto popups = Popups();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].title, "Attention");
+  EXPECT_EQ(popups[0].message, "Watch the full ad to receive your reward.");
 }
 
 TEST_F(AdsTest, NothingThrownInsideEscapesTheCaller) {
