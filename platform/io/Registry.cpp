@@ -291,14 +291,16 @@ Registry& Registry::Global() {
 }
 
 TypeInfo& Registry::Add(std::string name, std::type_index type, TypeInfo::Category category) {
-  auto info = std::make_unique<TypeInfo>();
-  info->name = name;
-  info->type = type;
-  info->category = category;
-  TypeInfo* raw = info.get();
-  byName_[name] = std::move(info);  // registering again replaces (idempotent start-up)
-  byType_[type] = raw;
-  return *raw;
+  // Registering a type again refills the same record, so pointers held by components stay valid.
+  auto& slot = byName_[name];
+  if (!slot) slot = std::make_unique<TypeInfo>();
+  TypeInfo& info = *slot;
+  info = TypeInfo{};
+  info.name = std::move(name);
+  info.type = type;
+  info.category = category;
+  byType_[type] = &info;
+  return info;
 }
 
 void Registry::AssetExtension(std::string extension, ExtensionLoader loader) {
