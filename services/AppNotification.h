@@ -14,7 +14,8 @@ class AppNotifications : public io::Asset {
   std::vector<std::string> Notifications;
 };
 
-// Schedules one reminder with a random text on focus loss; cancels pending ones on focus gain.
+// Schedules one reminder with a random text when the game loses focus; cancels pending ones when it
+// gains focus again.
 class AppNotification : public eng::Component {
  public:
   std::shared_ptr<AppNotifications> messeges;
@@ -28,7 +29,7 @@ class AppNotification : public eng::Component {
 // Sets the notification package up when its scene starts.
 class NotificationController : public eng::Component {
  public:
-  // The package's set-up object, created under this component.
+  // Prefab of the package's set-up object, created under this component (none when empty).
   std::string setupTemplate;
   float DelayInRequest = 4;  // kept for scene data; no step uses it
 

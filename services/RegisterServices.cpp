@@ -1,6 +1,7 @@
 #include "services/RegisterServices.h"
 
 #include "platform/io/Registry.h"
+#include "services/AppNotification.h"
 #include "services/LabAnalytics.h"
 #include "services/PopupView.h"
 
@@ -13,4 +14,13 @@ void RegisterServicesTypes(io::Registry& r) {
       .OpFn("OnMessagePopUp", io::ArgKind::None, [](PopupView& v, const io::Arg&) { v.OnMessagePopUp(); })
       .Op("OnRatePopUp", &PopupView::OnRatePopUp)
       .Op("OnUpdatePopUp", &PopupView::OnUpdatePopUp);
+  r.AssetType<AppNotifications>("AppNotifications").Field("Notifications", &AppNotifications::Notifications);
+  r.Component<AppNotification>("AppNotification")
+      .Field("messeges", &AppNotification::messeges)
+      .Field("messege", &AppNotification::messege)
+      .Field("index", &AppNotification::index)
+      .Field("NotificationTime", &AppNotification::NotificationTime);
+  r.Component<NotificationController>("NotificationController")
+      .Field("setupTemplate", &NotificationController::setupTemplate)
+      .Field("DelayInRequest", &NotificationController::DelayInRequest);
 }
