@@ -55,6 +55,12 @@ class GameObject : public Object {
   // Depth first, this object first; inactive objects are skipped unless asked for.
   template <class T> T* GetComponentInChildren(bool includeInactive = false);
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false);
+  // This object first, then each parent up to the root.
+  template <class T> T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+      if (auto* c = t->gameObject()->template GetComponent<T>()) return c;
+    return nullptr;
+  }
   // Component whose registered type name is `typeName`.
   Component* GetComponentByName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
