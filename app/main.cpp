@@ -1,38 +1,52 @@
 // The `game` executable: subcommands over one game session.
 #include <CLI/CLI.hpp>
-#include <chrono>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "app/GameApp.h"
+#include "app/autoplay/Player.h"
+#include "app/autoplay/Scenario.h"
+#include "app/autoplay/Summary.h"
 #include "platform/store/PrefsTool.h"
 
 namespace {
 
-int RunAutoplay(app::GameApp& game, double seconds, bool json) {
-  auto wallStart = std::chrono::steady_clock::now();
+int RunAutoplay(app::GameApp& game, autoplay::PlayOptions options, bool json) {
   game.StartScene0();
-  eng::Engine& e = game.engine();
-  e.RunFor(seconds, 1.0 / 30.0);
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  eng::Engine::Scope scope(e);
-  std::string scene = e.activeScene() ? e.activeScene()->name : "";
-  if (json) {
-    std::cout << fmt::format("{{\"scene\": \"{}\", \"simulatedSeconds\": {:.3f}, \"wallSeconds\": {:.3f}}}\n", scene,
-                             e.time().unscaledTime, wall);
-  } else {
-    std::cout << fmt::format("scene: {}\nsimulated: {:.1f} s\nwall: {:.3f} s\n", scene, e.time().unscaledTime, wall);
-  }
-  return 0;
+  autoplay::Player player(game.engine(), std::move(options));
+  autoplay::PlayResult result = player.Run();
+  autoplay::Summary summary = autoplay::Summarize(game.engine(), result);
+  std::cout << (json ? autoplay::SummaryJson(summary) : autoplay::SummaryText(summary));
+  if (result.stuck) std::cerr << "game autoplay: stuck: " << result.stuckReport << "\n";
+  return result.finished ? 0 : 1;
 }
+
+// A fresh data folder for a scenario run, removed afterwards.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lifesim-script-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Life-simulation game: headless runner and tools"};
   cli.require_subcommand(1);
+  // Global options may also follow the command: game autoplay --seed 3.
+  cli.fallthrough();
   app::Options options;
   cli.add_option("--data", options.dataDir, "data folder (settings store, analytics, caches)");
   cli.add_option("--seed", options.seed, "random seed");
@@ -45,11 +59,22 @@ int main(int argc, char** argv) {
   prefs->add_flag("--json", prefsJson, "machine-readable output");
   prefs->add_option("args", prefsArgs, "list | get KEY | set KEY TYPE VALUE | delete KEY")->required();
 
-  auto* autoplay = cli.add_subcommand("autoplay", "play the game on the virtual clock");
-  double seconds = 12;
+  auto* autoplayCmd = cli.add_subcommand("autoplay", "play the game on the virtual clock, as a player would");
+  autoplay::PlayOptions play;
+  std::string levels = "0-27";
   bool autoJson = false;
-  autoplay->add_option("--seconds", seconds, "simulated seconds to run");
-  autoplay->add_flag("--json", autoJson, "machine-readable summary");
+  autoplayCmd->add_option("--levels", levels, "levels to complete: a range or a list (0-27, 3,6,9, 27-28)")
+      ->capture_default_str();
+  autoplayCmd->add_flag("--visit-shops", play.visitShops, "visit the character shop, the pet screen and the reward box");
+  autoplayCmd->add_option("--seconds,--max-seconds", play.maxSeconds, "give up after this much simulated time")
+      ->capture_default_str();
+  autoplayCmd->add_option("--stuck-seconds", play.stuckSeconds, "simulated time without progress that counts as stuck")
+      ->capture_default_str();
+  autoplayCmd->add_flag("--json", autoJson, "machine-readable summary");
+
+  auto* scriptCmd = cli.add_subcommand("script", "run a scenario file; one JSON line per probe");
+  std::string scenarioFile;
+  scriptCmd->add_option("file", scenarioFile, "scenario (JSON)")->required();
 
   auto* validate = cli.add_subcommand("validate", "check that every scene file loads");
 
@@ -58,6 +83,33 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     int code = cli.exit(e);
     return code == 0 ? 0 : 2;
+  }
+
+  if (*autoplayCmd) {
+    std::string error;
+    if (!autoplay::ParseLevels(levels, play.levels, error)) {
+      std::cerr << "game autoplay: --levels: " << error << "\n";
+      return 2;
+    }
+    play.seed = options.seed;
+  }
+  autoplay::Scenario scenario;
+  std::unique_ptr<ScratchFolder> scratch;
+  if (*scriptCmd) {
+    std::string error;
+    if (!autoplay::Scenario::Load(scenarioFile, scenario, error)) {
+      std::cerr << "game script: " << error << "\n";
+      return 2;
+    }
+    // Unless told otherwise, a scenario starts from a fresh install.
+    if (options.dataDir.empty()) {
+      scratch = std::make_unique<ScratchFolder>();
+      if (scratch->path.empty()) {
+        std::cerr << "game script: cannot create a temporary data folder\n";
+        return 1;
+      }
+      options.dataDir = scratch->path;
+    }
   }
 
   if (*prefs) {
@@ -77,6 +129,7 @@ int main(int argc, char** argv) {
     std::cout << (errors.empty() ? "all scenes load\n" : fmt::format("{} problem(s)\n", errors.size()));
     return errors.empty() ? 0 : 1;
   }
-  if (*autoplay) return RunAutoplay(game, seconds, autoJson);
+  if (*autoplayCmd) return RunAutoplay(game, play, autoJson);
+  if (*scriptCmd) return autoplay::RunScenario(game, scenario, std::cout) == 0 ? 0 : 1;
   return 2;
 }

@@ -485,15 +485,17 @@ PlayResult Player::Run() {
         result_.finished = true;
         break;
       }
-      if (now - memory_->progressAt >= options_.stuckSeconds || now >= options_.maxSeconds) {
+      bool stalled = now - memory_->progressAt >= options_.stuckSeconds;
+      if (stalled || now >= options_.maxSeconds) {
         result_.stuck = true;
         std::string visible;
         for (const SeenButton& b : SeeButtons(engine_))
           visible += fmt::format("\n  {} [{}{}{}]", b.path, RoleName(b.role), b.method.empty() ? "" : ": ",
                                  b.method);
-        result_.stuckReport =
-            fmt::format("no progress for {:.0f} s at {:.1f} s: {}{}{}", now - memory_->progressAt, now, Where(),
-                        visible.empty() ? "" : "\nvisible buttons:", visible);
+        std::string why = stalled ? fmt::format("no progress for {:.0f} s", now - memory_->progressAt)
+                                  : fmt::format("out of time ({:.0f} s)", options_.maxSeconds);
+        result_.stuckReport = fmt::format("{} at {:.1f} s: {}{}{}", why, now, Where(),
+                                          visible.empty() ? "" : "\nvisible buttons:", visible);
         break;
       }
     }

@@ -1,0 +1,447 @@
+#include "app/autoplay/Scenario.h"
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "app/GameApp.h"
+#include "app/autoplay/Hands.h"
+#include "app/autoplay/Sight.h"
+#include "platform/engine/Engine.h"
+#include "platform/sdk/firebase/Analytics.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Ui.h"
+
+namespace autoplay {
+
+namespace {
+
+using Kind = ScenarioStep::Kind;
+using ProbeKind = ScenarioProbe::Kind;
+
+struct ActionName {
+  const char* name;
+  Kind kind;
+};
+constexpr ActionName kActions[] = {
+    {"wait", Kind::Wait},           {"waitUntil", Kind::WaitUntil},     {"press", Kind::Press},
+    {"walkTo", Kind::WalkTo},       {"enter", Kind::Enter},             {"answerPopup", Kind::AnswerPopup},
+    {"purchase", Kind::Purchase},   {"background", Kind::Background},   {"foreground", Kind::Foreground},
+    {"reachability", Kind::Reachability}, {"device", Kind::Device},
+};
+
+struct ProbeName {
+  const char* name;
+  ProbeKind kind;
+  const char* subject;  // the member naming what is probed
+};
+constexpr ProbeName kProbes[] = {
+    {"store", ProbeKind::Store, "key"},   {"active", ProbeKind::Active, "path"}, {"shown", ProbeKind::Shown, "path"},
+    {"text", ProbeKind::Text, "path"},    {"log", ProbeKind::Log, "contains"},   {"event", ProbeKind::Event, "name"},
+};
+
+const char* ActionNameOf(Kind k) {
+  for (const auto& a : kActions)
+    if (a.kind == k) return a.name;
+  return "probe";
+}
+const ProbeName& ProbeNameOf(ProbeKind k) {
+  for (const auto& p : kProbes)
+    if (p.kind == k) return p;
+  return kProbes[0];
+}
+
+// Reads one step object; the error names the step and the member at fault.
+class StepReader {
+ public:
+  StepReader(const io::Data& step, size_t index, std::string& error) : step_(step), index_(index), error_(error) {}
+
+  bool Fail(const std::string& what) {
+    error_ = fmt::format("step {}: {}", index_ + 1, what);
+    return false;
+  }
+  // Every member must be one the step knows, so a misspelt one is not silently ignored.
+  bool OnlyMembers(std::set<std::string> allowed) {
+    allowed.insert("at");
+    for (const auto& [name, value] : step_.members())
+      if (!allowed.count(name)) return Fail(fmt::format("unknown member \"{}\"", name));
+    return true;
+  }
+  bool Text(const char* member, std::string& out, bool required = true) {
+    const io::Data* d = step_.Get(member);
+    if (!d) return !required || Fail(fmt::format("\"{}\" is missing", member));
+    if (!d->isString() || d->asString().empty()) return Fail(fmt::format("\"{}\" must be a non-empty text", member));
+    out = d->asString();
+    return true;
+  }
+  bool Seconds(const char* member, double& out, bool required, double fallback = 0) {
+    const io::Data* d = step_.Get(member);
+    if (!d) {
+      out = fallback;
+      return !required || Fail(fmt::format("\"{}\" is missing", member));
+    }
+    if (!d->isNumber() || d->asDouble() < 0 || !std::isfinite(d->asDouble()))
+      return Fail(fmt::format("\"{}\" must be a number of seconds, 0 or more", member));
+    out = d->asDouble();
+    return true;
+  }
+
+ private:
+  const io::Data& step_;
+  size_t index_;
+  std::string& error_;
+};
+
+bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& out, std::string& error) {
+  StepReader r(d, index, error);
+  if (!d.isObject()) return r.Fail("a probe must be an object");
+  std::string kind;
+  if (!r.Text("probe", kind)) return false;
+  const ProbeName* name = nullptr;
+  for (const auto& p : kProbes)
+    if (kind == p.name) name = &p;
+  if (!name) return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, text, log, event)", kind));
+  out.kind = name->kind;
+  if (!r.OnlyMembers({"probe", name->subject, "expect"}) || !r.Text(name->subject, out.subject)) return false;
+  const io::Data* expect = d.Get("expect");
+  out.hasExpect = expect != nullptr;
+  if (!expect) return !needExpect || r.Fail("\"expect\" is missing: waitUntil needs something to wait for");
+  out.expect = *expect;
+  bool fits = true;
+  switch (out.kind) {
+    case ProbeKind::Store: fits = expect->isNull() || expect->isNumber() || expect->isString(); break;
+    case ProbeKind::Active:
+    case ProbeKind::Shown: fits = expect->isBool(); break;
+    case ProbeKind::Text: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::Log:
+    case ProbeKind::Event: fits = expect->isBool() || (expect->isInt() && expect->asInt() >= 0); break;
+  }
+  if (!fits) return r.Fail(fmt::format("\"expect\" of a {} probe cannot be {}", name->name, expect->ToJson()));
+  return true;
+}
+
+bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& error) {
+  StepReader r(d, index, error);
+  if (!d.isObject()) return r.Fail("a step must be an object");
+  if (d.Has("at") && !r.Seconds("at", out.at, false)) return false;
+  if (d.Has("probe")) {
+    out.kind = Kind::Probe;
+    return ReadProbe(d, index, false, out.probe, error);
+  }
+  std::string action;
+  if (!r.Text("do", action)) return r.Fail("a step needs \"do\" (an action) or \"probe\"");
+  const ActionName* name = nullptr;
+  for (const auto& a : kActions)
+    if (action == a.name) name = &a;
+  if (!name) return r.Fail(fmt::format("unknown action \"{}\"", action));
+  out.kind = name->kind;
+  switch (out.kind) {
+    case Kind::Wait:
+      return r.OnlyMembers({"do", "seconds"}) && r.Seconds("seconds", out.seconds, true);
+    case Kind::WaitUntil: {
+      if (!r.OnlyMembers({"do", "probe", "timeout"}) || !r.Seconds("timeout", out.seconds, false, 60)) return false;
+      const io::Data* probe = d.Get("probe");
+      if (!probe) return r.Fail("\"probe\" is missing");
+      return ReadProbe(*probe, index, true, out.probe, error);
+    }
+    case Kind::Press:
+      return r.OnlyMembers({"do", "path"}) && r.Text("path", out.text);
+    case Kind::WalkTo:
+    case Kind::Enter:
+      return r.OnlyMembers({"do", "path", "timeout"}) && r.Text("path", out.text) &&
+             r.Seconds("timeout", out.seconds, false, 60);
+    case Kind::AnswerPopup:
+      if (!r.OnlyMembers({"do", "button"}) || !r.Text("button", out.text)) return false;
+      if (out.text != "first" && out.text != "second" && out.text != "accept" && out.text != "decline")
+        return r.Fail("\"button\" must be \"first\", \"second\" (a native popup), \"accept\" or \"decline\" "
+                      "(the consent dialog, with personalised adverts on or off)");
+      return true;
+    case Kind::Purchase:
+      if (!r.OnlyMembers({"do", "result"}) || !r.Text("result", out.text)) return false;
+      if (out.text != "complete" && out.text != "cancel") return r.Fail("\"result\" must be \"complete\" or \"cancel\"");
+      return true;
+    case Kind::Background:
+    case Kind::Foreground:
+      return r.OnlyMembers({"do"});
+    case Kind::Reachability:
+      return r.OnlyMembers({"do", "value"}) && r.Text("value", out.text);
+    case Kind::Device:
+      return r.OnlyMembers({"do", "profile"}) && r.Text("profile", out.text);
+    case Kind::Probe:
+      break;
+  }
+  return true;
+}
+
+nlohmann::json ToJson(const io::Data& d) { return nlohmann::json::parse(d.ToJson(), nullptr, false); }
+
+// Runs one scenario on one engine.
+class Runner {
+ public:
+  Runner(app::GameApp& game, const Scenario& scenario, std::ostream& out)
+      : game_(game), engine_(game.engine()), scenario_(scenario), out_(out), hands_(engine_) {}
+
+  int Run() {
+    eng::Engine::Scope scope(engine_);
+    int listener = engine_.log().AddListener([this](const eng::LogLine& line) { log_.push_back(line.text); });
+    Prepare();
+    game_.StartScene0();
+    for (size_t i = 0; i < scenario_.steps.size() && !engine_.quitRequested(); ++i) {
+      step_ = i;
+      const ScenarioStep& s = scenario_.steps[i];
+      if (s.at >= 0) RunUntilTime(s.at);
+      Do(s);
+    }
+    engine_.log().RemoveListener(listener);
+    return failures_;
+  }
+
+ private:
+  double Now() const { return engine_.time().unscaledTime; }
+  void Frame() { engine_.Step(scenario_.frame); }
+  void RunUntilTime(double t) {
+    while (Now() < t - 1e-9 && !engine_.quitRequested()) Frame();
+  }
+
+  void Prepare() {
+    if (!scenario_.device.empty()) {
+      std::filesystem::path profile(scenario_.device);
+      if (profile.is_relative()) profile = std::filesystem::path(game_.options().assetsDir) / profile;
+      Report(hands_.UseDeviceProfile(profile.string()), "device", scenario_.device);
+    }
+    if (scenario_.store.isObject()) {
+      eng::Store& store = engine_.Service<eng::Store>();
+      for (const auto& [key, value] : scenario_.store.members()) {
+        if (value.isInt()) store.SetInt(key, static_cast<int>(value.asInt()));
+        else if (value.isNumber()) store.SetFloat(key, static_cast<float>(value.asDouble()));
+        else store.SetString(key, value.asString());
+      }
+    }
+  }
+
+  void Report(const Outcome& o, const char* action, const std::string& subject) {
+    if (o) return;
+    ++failures_;
+    nlohmann::json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"do", action}};
+    if (!subject.empty()) line["subject"] = subject;
+    line["ok"] = false;
+    line["error"] = o.error;
+    out_ << line.dump() << "\n";
+  }
+  static double Round(double t) { return std::round(t * 1000) / 1000; }
+
+  void Do(const ScenarioStep& s) {
+    switch (s.kind) {
+      case Kind::Wait: RunUntilTime(Now() + s.seconds); return;
+      case Kind::WaitUntil: {
+        double end = Now() + s.seconds;
+        nlohmann::json value;
+        while (!Evaluate(s.probe, value)) {
+          if (Now() >= end || engine_.quitRequested()) {
+            Report(Outcome::Fail(fmt::format("not {} after {} s (last value {})", ToJson(s.probe.expect).dump(),
+                                             s.seconds, value.dump())),
+                   "waitUntil", ProbeNameOf(s.probe.kind).name + std::string(" ") + s.probe.subject);
+            return;
+          }
+          Frame();
+        }
+        return;
+      }
+      case Kind::Press: Report(hands_.Press(s.text), "press", s.text); return;
+      case Kind::WalkTo:
+      case Kind::Enter:
+        Report(Outcome::Fail("walking is not available"), ActionNameOf(s.kind), s.text);
+        return;
+      case Kind::AnswerPopup:
+        if (s.text == "accept" || s.text == "decline")
+          Report(hands_.AcceptConsent(s.text == "accept"), "answerPopup", s.text);
+        else
+          Report(hands_.AnswerPopup(s.text == "first" ? 0 : 1), "answerPopup", s.text);
+        return;
+      case Kind::Purchase:
+        Report(Outcome::Fail("purchases are not available"), "purchase", s.text);
+        return;
+      case Kind::Background: hands_.SendToBackground(); return;
+      case Kind::Foreground: hands_.ReturnToForeground(); return;
+      case Kind::Reachability: Report(hands_.SetReachability(s.text), "reachability", s.text); return;
+      case Kind::Device: {
+        std::filesystem::path profile(s.text);
+        if (profile.is_relative()) profile = std::filesystem::path(game_.options().assetsDir) / profile;
+        Report(hands_.UseDeviceProfile(profile.string()), "device", s.text);
+        return;
+      }
+      case Kind::Probe: Probe(s.probe); return;
+    }
+  }
+
+  void Probe(const ScenarioProbe& p) {
+    nlohmann::json value;
+    bool ok = Evaluate(p, value);
+    const ProbeName& name = ProbeNameOf(p.kind);
+    nlohmann::json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"probe", name.name}};
+    line[name.subject] = p.subject;
+    line["value"] = value;
+    if (p.hasExpect) {
+      line["expect"] = ToJson(p.expect);
+      line["ok"] = ok;
+      if (!ok) ++failures_;
+    }
+    out_ << line.dump() << "\n";
+  }
+
+  // The probe's current value, and whether it matches the expectation (true when there is none).
+  bool Evaluate(const ScenarioProbe& p, nlohmann::json& value) {
+    const io::Data& e = p.expect;
+    switch (p.kind) {
+      case ProbeKind::Store: {
+        auto entry = engine_.Service<eng::Store>().Find(p.subject);
+        if (!entry) value = nullptr;
+        else if (entry->type == eng::Store::ValueType::Int) value = entry->i;
+        else if (entry->type == eng::Store::ValueType::Float) value = entry->f;
+        else value = entry->s;
+        if (!p.hasExpect) return true;
+        if (e.isNull()) return !entry;
+        if (!entry) return false;
+        if (e.isString()) return entry->type == eng::Store::ValueType::String && entry->s == e.asString();
+        if (entry->type == eng::Store::ValueType::Int) return e.isInt() ? entry->i == e.asInt() : entry->i == e.asDouble();
+        if (entry->type == eng::Store::ValueType::Float)
+          return std::fabs(entry->f - e.asDouble()) <= 1e-5 * std::max(1.0, std::fabs(e.asDouble()));
+        return false;
+      }
+      case ProbeKind::Active:
+      case ProbeKind::Shown: {
+        eng::GameObject* go = engine_.FindByPath(p.subject);
+        bool on = go && (p.kind == ProbeKind::Active ? go->activeInHierarchy() : Shown(engine_, p.subject));
+        value = on;
+        return !p.hasExpect || on == e.asBool();
+      }
+      case ProbeKind::Text: {
+        eng::GameObject* go = engine_.FindByPath(p.subject);
+        eng::Text* text = go ? go->GetComponent<eng::Text>() : nullptr;
+        if (go && !text) text = go->GetComponentInChildren<eng::Text>(true);
+        if (text) value = text->text;
+        else value = nullptr;
+        if (!p.hasExpect) return true;
+        return e.isNull() ? !text : (text && text->text == e.asString());
+      }
+      case ProbeKind::Log: {
+        int64_t count = 0;
+        for (const std::string& line : log_)
+          if (line.find(p.subject) != std::string::npos) ++count;
+        value = count;
+        if (!p.hasExpect) return true;
+        return e.isBool() ? (count > 0) == e.asBool() : count == e.asInt();
+      }
+      case ProbeKind::Event: {
+        int64_t count = static_cast<int64_t>(sdk::firebase::Analytics::Get().Count(p.subject));
+        value = count;
+        if (!p.hasExpect) return true;
+        return e.isBool() ? (count > 0) == e.asBool() : count == e.asInt();
+      }
+    }
+    return false;
+  }
+
+  app::GameApp& game_;
+  eng::Engine& engine_;
+  const Scenario& scenario_;
+  std::ostream& out_;
+  Hands hands_;
+  std::vector<std::string> log_;
+  size_t step_ = 0;
+  int failures_ = 0;
+};
+
+}  // namespace
+
+bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error) {
+  io::Data doc;
+  if (!io::Data::Parse(text, doc, error)) return false;
+  if (!doc.isObject()) {
+    error = "a scenario is a JSON object with a \"steps\" array";
+    return false;
+  }
+  Scenario s;
+  static const std::set<std::string> known = {"description", "device", "store", "frame", "steps"};
+  for (const auto& [name, value] : doc.members())
+    if (!known.count(name)) {
+      error = fmt::format("unknown member \"{}\" (description, device, store, frame, steps)", name);
+      return false;
+    }
+  s.description = doc.GetString("description");
+  if (const io::Data* device = doc.Get("device")) {
+    if (!device->isString() || device->asString().empty()) {
+      error = "\"device\" must be the path of a device profile";
+      return false;
+    }
+    s.device = device->asString();
+  }
+  if (const io::Data* store = doc.Get("store")) {
+    if (!store->isObject()) {
+      error = "\"store\" must be an object of entries";
+      return false;
+    }
+    for (const auto& [key, value] : store->members())
+      if (!value.isNumber() && !value.isString()) {
+        error = fmt::format("store entry \"{}\" must be a number or a text", key);
+        return false;
+      }
+    s.store = *store;
+  }
+  if (const io::Data* frame = doc.Get("frame")) {
+    if (!frame->isNumber() || frame->asDouble() <= 0 || frame->asDouble() > 1) {
+      error = "\"frame\" must be a frame step in seconds, above 0 and at most 1";
+      return false;
+    }
+    s.frame = frame->asDouble();
+  }
+  const io::Data* steps = doc.Get("steps");
+  if (!steps || !steps->isArray()) {
+    error = "\"steps\" must be an array of steps";
+    return false;
+  }
+  for (size_t i = 0; i < steps->items().size(); ++i) {
+    ScenarioStep step;
+    if (!ReadStep(steps->items()[i], i, step, error)) return false;
+    s.steps.push_back(std::move(step));
+  }
+  out = std::move(s);
+  return true;
+}
+
+bool Scenario::Load(const std::string& file, Scenario& out, std::string& error) {
+  io::Data doc;
+  std::string text;
+  {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      error = file + ": no such scenario file";
+      return false;
+    }
+  }
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    error = file + ": cannot be read";
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  if (!Parse(text, out, error)) {
+    error = file + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+int RunScenario(app::GameApp& game, const Scenario& scenario, std::ostream& out) {
+  return Runner(game, scenario, out).Run();
+}
+
+}  // namespace autoplay
