@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "ads/AdsManager.h"
+#include "ads/RegisterAds.h"
+#include "platform/device/Device.h"
+#include "platform/files/DataFolder.h"
+#include "platform/io/SceneFile.h"
+#include "platform/sdk/firebase/Analytics.h"
+#include "platform/sdk/notifications/LocalNotifications.h"
+#include "platform/sdk/popup/NativePopups.h"
+#include "platform/ui/Ui.h"
+#include "services/AppNotification.h"
+#include "services/LabAnalytics.h"
+#include "services/PopupView.h"
+#include "services/RegisterServices.h"
+#include "state/Keys.h"
+#include "state/RegisterState.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AssetsDir() {
+  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / "assets" / "scenes" / "splash.json")) return (p / "assets").string();
+    if (p == p.root_path()) break;
+  }
+  return "assets";
+}
+
+// Scene 0 from its file; scene 1 an empty stand-in (the menu has its own tests).
+class SplashSceneTest : public ::testing::Test {
+ protected:
+  eng::Engine e;
+  eng::Engine::Scope scope{e};
+  std::shared_ptr<io::AssetDb> assets = std::make_shared<io::AssetDb>(AssetsDir());
+  io::Data splash;
+  std::string dataDir = (fs::temp_directory_path() / ("splash_test_" + std::to_string(::getpid()))).string();
+
+  void SetUp() override {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      auto& r = io::Registry::Global();
+      io::RegisterEngineTypes(r);
+      eng::RegisterUiTypes(r);
+      RegisterStateTypes(r);
+      RegisterServicesTypes(r);
+      RegisterAdsTypes(r);
+    });
+    e.log().SetEchoLevel(eng::LogLevel::Error);
+    e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
+    e.InstallService<io::AssetDb>(assets);
+    std::string error;
+    ASSERT_TRUE(io::Data::ParseFile(assets->FullPath("scenes/splash.json"), splash, error)) << error;
+    eng::SceneSource src;
+    src.buildList = {"Splash", "MainMenu", "Gameplay"};
+    src.Prepare = [](const std::string&, std::string&) { return true; };
+    src.Build = [this](const std::string& name, eng::Scene& scene, std::string& err) {
+      if (name != "Splash") {
+        e.CreateGameObjectIn("Menu", &scene, nullptr);
+        return true;
+      }
+      io::LoadContext ctx;
+      ctx.file = "scenes/splash.json";
+      ctx.assets = assets.get();
+      if (io::InstantiateScene(e, splash, scene, ctx)) return true;
+      err = ctx.errors.front();
+      return false;
+    };
+    e.SetSceneSource(std::move(src));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+  }
+  std::string ActiveScene() const { return e.activeScene() ? e.activeScene()->name : ""; }
+};
+
+}  // namespace
+
+TEST_F(SplashSceneTest, GoesToTheMenuAfterEightSecondsAndTheServicesStay) {
+  eng::SceneManager::LoadScene(0);
+  e.Step(0);
+  ASSERT_EQ(ActiveScene(), "Splash") << (e.log().lines().empty() ? "" : e.log().lines().back().text);
+  e.RunFor(7.9, 1.0 / 30.0);
+  EXPECT_EQ(ActiveScene(), "Splash");
+  e.RunFor(0.2, 1.0 / 30.0);
+  EXPECT_EQ(ActiveScene(), "MainMenu");
+
+  ASSERT_NE(AdsManager::Instance(), nullptr);
+  ASSERT_NE(LabAnalytics::Instance(), nullptr);
+  ASSERT_NE(PopupView::Instance(), nullptr);
+  EXPECT_EQ(AdsManager::Instance()->gameObject()->scene()->name, "DontDestroyOnLoad");
+  EXPECT_EQ(e.FindByPath("SplashCanvas"), nullptr);
+
+  EXPECT_EQ(Keys::Session.Get(), 1);
+  EXPECT_EQ(sdk::firebase::Analytics::Get().Count("Session_1"), 1u);
+  std::string lines;
+  ASSERT_TRUE(e.Service<eng::DataFolder>().Read(sdk::firebase::Analytics::kFileName, lines));
+  EXPECT_NE(lines.find("\"Session_1\""), std::string::npos);
+
+  // The survivors keep working in the menu: the store link and the reminder on leaving.
+  AdsManager::Instance()->RateUs();
+  EXPECT_EQ(eng::Device::Current().openedUrls().back(),
+            "https://play.google.com/store/apps/details?id=com.lifesim.mother");
+  eng::Device::Current().SendToBackground(e);
+  auto pending = sdk::notifications::LocalNotifications::Get().pending();
+  ASSERT_EQ(pending.size(), 1u);
+  eng::Device::Current().ReturnToForeground(e);
+  EXPECT_TRUE(sdk::notifications::LocalNotifications::Get().pending().empty());
+}
+
+TEST_F(SplashSceneTest, NoInternetShowsTheIndicatorAndOneWarningButTheSplashGoesOn) {
+  eng::Device::Current().SetInternetReachability(eng::NetworkReachability::NotReachable);
+  eng::SceneManager::LoadScene(0);
+  e.Step(0);
+  e.RunFor(1, 1.0 / 30.0);
+  auto* indicator = e.FindByPath("SplashCanvas/NoInternet");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_TRUE(indicator->activeSelf());
+  e.RunFor(7.5, 1.0 / 30.0);
+  EXPECT_EQ(ActiveScene(), "MainMenu");
+  EXPECT_FALSE(PopupView::internet());
+  auto popups = sdk::popup::NativePopups::Get().pending();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].buttons, std::vector<std::string>{"Try Again"});
+}
