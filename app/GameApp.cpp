@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "ads/RegisterAds.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
@@ -12,6 +13,8 @@
 #include "platform/store/Store.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
+#include "services/RegisterServices.h"
+#include "state/RegisterState.h"
 
 namespace app {
 
@@ -24,6 +27,9 @@ void RegisterAllTypes() {
     eng::RegisterMediaTypes(r);
     eng::RegisterTweenTypes(r);
     eng::RegisterDeviceTypes(r);
+    RegisterStateTypes(r);
+    RegisterServicesTypes(r);
+    RegisterAdsTypes(r);
   });
 }
 
