@@ -1,0 +1,108 @@
+#include "level/LevelComplete.h"
+
+#include <fmt/format.h>
+
+#include "level/LevelCommon.h"
+#include "level/LevelHandeler.h"
+#include "level/SetPieces.h"
+#include "platform/engine/Physics.h"
+#include "platform/ui/Ui.h"
+#include "services/LabAnalytics.h"
+#include "state/Keys.h"
+
+namespace {
+// Completion of this level number shows the last-level buttons.
+constexpr int kLastLevel = 28;
+constexpr int kCoinsPerLevel = 200;
+constexpr double kConfettiSeconds = 2.0;
+constexpr double kPanelToAdvertSeconds = 1.0;
+constexpr double kCountdownFirstShow = 0.01;
+constexpr double kCountdownTick = 1.5;
+}  // namespace
+
+// ---- completion volume ------------------------------------------------------------------------------------
+
+void LevelComplete::OnTriggerEnter(eng::Collider& other) {
+  if (!other.gameObject()->CompareTag("Player")) return;
+  LevelHandeler* controller = LevelHandeler::InstanceLevelH.get();
+  if (!controller) {
+    eng::Debug::LogError("LevelComplete: no level controller in the scene; the level is not completed");
+    return;
+  }
+  controller->rewardOnVideo = 0;
+  if (controller->Player)
+    if (auto* body = controller->Player->GetComponent<eng::Rigidbody>()) body->isKinematic = true;
+  if (Keys::CurrentLevel.Get() == kLastLevel) {
+    level::SetActive(playButtonOnLastLevel, true);
+    level::SetActive(nextBtnForLastLevel, true);
+  }
+  if (HasEndingTimeline) level::SetActive(EndingTimeLine, true);
+  level::SetActive(LastTaskPathAssets, false);
+  currentLevel = Keys::CurrentLevel.Get();
+  if (Keys::OpneLevels.Get() == currentLevel) Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
+  Keys::Score.Set(Keys::Score.Get() + kCoinsPerLevel);
+  controller->scoreUpdate();
+  StartCoroutine(PanelSequence());
+}
+
+eng::Routine LevelComplete::PanelSequence() {
+  eng::Ref<LevelHandeler> controller = LevelHandeler::InstanceLevelH;
+  if (controller && currentLevel >= 0 && static_cast<size_t>(currentLevel) == controller->AllLevels.size())
+    level::SetActive(controller->nextBtnForLastLevel, false);
+  co_await eng::WaitSeconds(delay);
+  (void)Keys::RateUs.Get();  // read, as the panel step always did; no rate-us prompt follows from it
+  if (trumptplay* trumpet = trumptplay::instanceTrump.get()) {
+    level::SetActive(trumpet->mobileui, false);
+    level::SetActive(trumpet->screenui, false);
+  }
+  if (controller) level::SetActive(controller->ConfettiParticles, true);
+  co_await eng::WaitSeconds(kConfettiSeconds);
+  if (controller) level::SetActive(controller->ConfettiParticles, false);
+  level::SetActive(CompleteLevelPanel, true);
+  co_await eng::WaitSeconds(kPanelToAdvertSeconds);
+  level::ShowInterstitial();
+  level::LogAnalyticsEvent(AnalyticsEvent::LevelComplete(Keys::CurrentLevel.Get()));
+}
+
+// ---- countdown --------------------------------------------------------------------------------------------
+
+void CountDouwn::Start() { StartCoroutine(Countdown()); }
+
+void CountDouwn::ShowTimer() {
+  if (countdownText) countdownText->text = fmt::format("{:.2f}", static_cast<double>(timer));
+}
+
+eng::Routine CountDouwn::Countdown() {
+  timer = countdownDuration;
+  co_await eng::WaitSeconds(kCountdownFirstShow);
+  ShowTimer();
+  for (;;) {
+    co_await eng::WaitSeconds(kCountdownTick);
+    if (LoadNextLevel) co_return;
+    timer -= 1;
+    if (timer < 0) {
+      timer = 0;
+      LoadNextLVL();
+    }
+    ShowTimer();
+  }
+}
+
+void CountDouwn::LoadNextLVL() {
+  LoadNextLevel = true;
+  level::SetActive(Timer, false);
+  if (level::IsActiveInHierarchy(LevelComplete)) {
+    if (LevelHandeler::InstanceLevelH) LevelHandeler::InstanceLevelH->BtnNextLevel();
+  }
+  if (level::IsActiveInHierarchy(TaskComplete)) OnNextTask();
+  eng::Debug::Log("Countdown ran out");
+}
+
+void CountDouwn::OnNextTask() {
+  if (LevelHandeler* controller = LevelHandeler::InstanceLevelH.get()) {
+    level::ScaleNow(controller->GamePlayUI, 1);
+    level::ScaleNow(controller->ScreenUI, 1);
+    level::SetActive(controller->TaskEnable, false);
+  }
+  level::SetActive(TaskComplete, false);
+}

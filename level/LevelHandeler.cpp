@@ -1,0 +1,273 @@
+#include "level/LevelHandeler.h"
+
+#include <fmt/format.h>
+
+#include "ads/AdsManager.h"
+#include "level/LevelCommon.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Time.h"
+#include "platform/media/Audio.h"
+#include "platform/ui/Ui.h"
+#include "services/LabAnalytics.h"
+#include "state/GameData.h"
+#include "state/Keys.h"
+#include "state/SceneLoader.h"
+#include "state/Scenes.h"
+
+namespace {
+
+// The highest level number the next-level button steps up from, the pool of random levels after the
+// last one, and the threshold of the skip path.
+constexpr int kLastSteppedLevel = 27;
+constexpr int kRandomLevelMax = 27;
+constexpr int kSkipRandomThreshold = 29;
+constexpr int kCoinsPerSkip = 200;
+constexpr int kCoinsPerRewardedVideo = 200;
+constexpr float kLoadingFillRate = 0.3f;
+constexpr double kLoadingHoldSeconds = 3.0;
+constexpr int kFrozenBodies = 4;
+constexpr const char* kStoreHost = "https://play.google.com";
+
+bool IsDrivingLevel(int level) { return level == 6 || level == 9 || level == 23 || level == 26; }
+
+void ShowNumber(const eng::Ref<eng::Text>& label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+}  // namespace
+
+// ---- creation and start ---------------------------------------------------------------------------------
+
+void LevelHandeler::Awake() {
+  if (!InstanceLevelH) InstanceLevelH = this;
+  int balance = GameData::Coins();
+  ShowNumber(coinstext, balance);
+  coins = balance;
+  level::SetActive(environemnt, true);
+  if (priceImage) priceImage->gameObject()->SetActive(false);
+  if (buyButton) buyButton->gameObject()->SetActive(false);
+  RestoreWardrobe();
+}
+
+void LevelHandeler::Start() {
+  eng::Time::SetTimeScale(1);
+  if (housetrigger) {
+    if (auto* loader = housetrigger->GetComponent<SceneLoader>()) loader->LoadScene();
+    else eng::Debug::LogWarning("housetrigger has no SceneLoader");
+  }
+  InstanceLevelH = this;
+  scoreUpdate();
+  float volume = Keys::Volume.Get();
+  level::SetActive(AudioListnerr, volume != 0);
+  if (Keys::CurrentLevel.Has()) {
+    if (eng::GameObject* root = LevelRoot(Keys::CurrentLevel.Get(), "level start")) root->SetActive(true);
+  }
+  int current = Keys::CurrentLevel.Get();
+  if (IsDrivingLevel(current)) {
+    level::SetActive(carCam, true);
+    level::SetActive(carUI, true);
+  } else {
+    level::SetActive(playerUi, true);
+    level::SetActive(playerCam, true);
+  }
+  if (audioBG) audioBG->volume = volume;
+  if (audioData) audioData->volume = volume;
+  eng::Debug::Log(fmt::format("Coins: {}", Keys::Score.Get()));
+  eng::Debug::Log(fmt::format("OpneLevels: {}", Keys::OpneLevels.Get()));
+  eng::Debug::Log(fmt::format("CurrentLevel: {}", current));
+}
+
+eng::GameObject* LevelHandeler::LevelRoot(int levelNumber, const char* operation) const {
+  if (levelNumber >= 0 && static_cast<size_t>(levelNumber) < AllLevels.size()) return AllLevels[levelNumber].get();
+  eng::Debug::LogError(fmt::format("{}: level {} has no level root ({} roots); no level root is used",
+                                   operation, levelNumber, AllLevels.size()));
+  return nullptr;
+}
+
+// ---- coins and small scene operations ---------------------------------------------------------------------
+
+void LevelHandeler::scoreUpdate() { ShowNumber(ScoreText, Keys::Score.Get()); }
+
+void LevelHandeler::GameplaysCoins() { scoreUpdate(); }
+
+void LevelHandeler::UpdateCoins() { ShowNumber(coinstext, Keys::Score.Get()); }
+
+void LevelHandeler::AudtoTarget() {
+  if (PlayerCaeraRotation && PlayerRotation) PlayerCaeraRotation->SetRotation(PlayerRotation->rotation());
+}
+
+void LevelHandeler::SetBodiesKinematic(bool kinematic) {
+  for (int i = 0; i < kFrozenBodies; ++i) {
+    eng::GameObject* body = level::ObjectAt(_Player, i, "_Player");
+    if (!body) continue;
+    if (auto* rb = body->GetComponent<eng::Rigidbody>()) rb->isKinematic = kinematic;
+  }
+}
+
+void LevelHandeler::onLevelComple() { SetBodiesKinematic(true); }
+
+void LevelHandeler::onLevelNext() { SetBodiesKinematic(false); }
+
+void LevelHandeler::del() {}
+
+// ---- completion and task-done panels --------------------------------------------------------------------
+
+void LevelHandeler::levelCompleteandAnalytic() { StartCoroutine(LevelCompleteSequence()); }
+
+eng::Routine LevelHandeler::LevelCompleteSequence() {
+  level::SetActive(ConfettiParticles, true);
+  co_await eng::WaitSeconds(2);
+  level::SetActive(ConfettiParticles, false);
+  level::SetActive(LevelCompletePanel, true);
+  level::ShowInterstitial();
+  level::LogAnalyticsEvent(AnalyticsEvent::LevelComplete(Keys::CurrentLevel.Get()));
+}
+
+void LevelHandeler::onDisableTaskcmpl() { StartCoroutine(TaskCompleteSequence()); }
+
+eng::Routine LevelHandeler::TaskCompleteSequence() {
+  co_await eng::WaitSeconds(2);
+  level::SetActive(Confetti, false);
+  level::SetActive(taskpanel, true);
+  level::ScaleNow(GamePlayUI, 0);
+  level::ScaleNow(ScreenUI, 0);
+  co_await eng::WaitSeconds(1);
+  level::ShowInterstitial();
+}
+
+void LevelHandeler::OnNextTask() {
+  level::ScaleNow(GamePlayUI, 1);
+  level::ScaleNow(ScreenUI, 1);
+  level::SetActive(taskpanel, false);
+  level::SetActive(TaskEnable, false);
+}
+
+// ---- double reward ---------------------------------------------------------------------------------------
+
+void LevelHandeler::BtnDualCoin() {
+  AdsManager* ads = AdsManager::Instance();
+  if (!ads) {
+    eng::Debug::LogWarning("BtnDualCoin: no AdsManager loaded");
+    return;
+  }
+  eng::Ref<LevelHandeler> self(this);
+  ads->ShowRewardedAds([self] {
+    // The coins belong to the player even if the level was left while the advert ran.
+    if (self) self->rewardOnVideo += kCoinsPerRewardedVideo;
+    Keys::Score.Set(Keys::Score.Get() + kCoinsPerRewardedVideo);
+    if (!self) return;
+    self->scoreUpdate();
+    ShowNumber(self->rewardIncrease, self->rewardOnVideo);
+    ShowNumber(self->rewardIncrease1, self->rewardOnVideo);
+  });
+}
+
+// ---- pause menu ------------------------------------------------------------------------------------------
+
+void LevelHandeler::BtnPause() {
+  level::Vibrate();
+  level::PlayClick(audioData);
+  level::SetActive(PausePanel, true);
+  eng::Time::SetTimeScale(0);
+  level::ShowInterstitial();
+}
+
+void LevelHandeler::BtnResume() {
+  level::Vibrate();
+  level::PlayClick(audioData);
+  eng::Time::SetTimeScale(1);
+  level::SetActive(PausePanel, false);
+}
+
+void LevelHandeler::BtnRestart() {
+  level::Vibrate();
+  eng::Time::SetTimeScale(1);
+  level::PlayClick(audioData);
+  eng::SceneManager::LoadScene(Scenes::Gameplay);
+}
+
+void LevelHandeler::BtnHome() {
+  level::Vibrate();
+  level::PlayClick(audioData);
+  eng::SceneManager::LoadScene(Scenes::MainMenu);
+}
+
+// ---- changing level --------------------------------------------------------------------------------------
+
+void LevelHandeler::BtnplayLevel() {
+  level::PlayClick(audioData);
+  Keys::CurrentLevel.Set(2);
+  LoadScene();
+}
+
+void LevelHandeler::BtnNextLevel() {
+  level::Vibrate();
+  int current = Keys::CurrentLevel.Get();
+  if (current <= kLastSteppedLevel) {
+    level::PlayClick(audioData);
+    if (eng::GameObject* root = LevelRoot(current, "next level")) root->SetActive(false);
+    Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
+    Keys::CurrentLevel.Set(current + 1);
+  }
+  if (Keys::CurrentLevel.Get() > kLastSteppedLevel) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
+  eng::Time::SetTimeScale(1);
+  LoadScene();
+}
+
+void LevelHandeler::BtnNextLevel(int /*x*/) {
+  level::Vibrate();
+  level::PlayClick(audioData);
+  int current = Keys::CurrentLevel.Get();
+  if (eng::GameObject* root = LevelRoot(current, "skip to next level")) root->SetActive(false);
+  Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
+  Keys::CurrentLevel.Set(current + 1);
+  if (Keys::CurrentLevel.Get() >= kSkipRandomThreshold) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
+  LoadScene();
+  eng::Time::SetTimeScale(1);
+}
+
+void LevelHandeler::onRewardedSkipLevel() {
+  level::ShowInterstitial();
+  level::Vibrate();
+  if (Keys::OpneLevels.Get() == Keys::CurrentLevel.Get()) Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
+  Keys::Score.Set(Keys::Score.Get() + kCoinsPerSkip);
+  if (InstanceLevelH) InstanceLevelH->scoreUpdate();
+  BtnNextLevel(0);
+  level::LogAnalyticsEvent(AnalyticsEvent::SkipLevel(Keys::CurrentLevel.Get()));
+}
+
+void LevelHandeler::LoadScene() { StartCoroutine(Loading()); }
+
+eng::Routine LevelHandeler::Loading() {
+  level::SetActive(LevelCompletePanel, false);
+  level::SetActive(LoadingPanel, true);
+  loadingValue_ = 0;
+  // The bar fills first; the value is tested from the second frame on, before each addition.
+  do {
+    loadingValue_ += kLoadingFillRate * eng::Time::deltaTime();
+    if (loadingSlider) loadingSlider->SetValue(loadingValue_);
+    co_await eng::NextFrame();
+  } while (loadingValue_ <= 1);
+  co_await eng::WaitSeconds(kLoadingHoldSeconds);
+  eng::SceneManager::LoadScene(Scenes::Gameplay);
+}
+
+// ---- rating ----------------------------------------------------------------------------------------------
+
+void LevelHandeler::RateGame(int Star) {
+  if (Star < 0) return;
+  if (static_cast<size_t>(Star) >= Buttons.size())
+    eng::Debug::LogError(fmt::format("RateGame: star {} has no entry ({} stars)", Star, Buttons.size()));
+  for (size_t i = 0; i <= static_cast<size_t>(Star) && i < Buttons.size(); ++i) {
+    if (!Buttons[i]) continue;
+    if (auto* image = Buttons[i]->GetComponent<eng::Image>()) image->color = eng::Color::white();
+  }
+}
+
+void LevelHandeler::RateUs() {
+  Keys::RateUs.Set(1);
+  level::PlayClick(audioData);
+  eng::Application::OpenURL(AdsManager::StorePageAddress(kStoreHost, eng::Application::identifier()));
+}

@@ -1,0 +1,156 @@
+#include "level/SceneHelpers.h"
+
+#include "level/LevelCommon.h"
+#include "level/LevelHandeler.h"
+#include "platform/engine/Engine.h"
+#include "platform/media/NavMesh.h"
+#include "platform/media/Renderer.h"
+#include "platform/media/Timeline.h"
+#include "platform/tween/Tween.h"
+
+namespace {
+constexpr double kSwitchToDrivingSeconds = 1.0;
+constexpr float kUiRevealSeconds = 1.0f;
+constexpr double kPlayerHiddenSeconds = 2.5;
+using level::IsPlayer;
+}  // namespace
+
+// ---- EnablerDisabler ----------------------------------------------------------------------------------------
+
+void EnablerDisabler::Start() {
+  level::ScaleNow(PlayerUI, playerUIFlag ? 1.0f : 0.0f);
+  level::SetActive(playerCam, playercamFlag);
+  level::SetActive(Player, PlayerFlag);
+  level::SetActive(car, carFlag);
+  level::SetActive(carCam, carcamFlag);
+  level::SetActive(carUI, carUIFlag);
+}
+
+eng::Routine EnablerDisabler::ActivateGC() {
+  co_await eng::WaitSeconds(delay);
+  level::ScaleNow(mobileUIBasic, show ? 1.0f : 0.0f);
+}
+
+// ---- Events -------------------------------------------------------------------------------------------------
+
+void Events::OnEnable() {
+  onEnable.Invoke();
+  StartCoroutine(SwitchToDriving());
+}
+
+eng::Routine Events::SwitchToDriving() {
+  co_await eng::WaitSeconds(kSwitchToDrivingSeconds);
+  level::SetActive(CarCamera, true);
+  level::SetActive(CarUi, true);
+  level::SetActive(PlayerCamera, false);
+  level::SetActive(MoileUIBasic, false);
+}
+
+// ---- action lists on enabling, disabling and triggers ---------------------------------------------------------
+
+void EventsTrigger::OnEnable() { Onenable.Invoke(); }
+void EventsTrigger::OnDisable() { Ondisable.Invoke(); }
+void EventsTrigger::OnTriggerEnter(eng::Collider&) { Ontrigger.Invoke(); }
+
+void EnableDisableEventTriggerer::Start() { StartCoroutine(RunLater(startEvent)); }
+
+void EnableDisableEventTriggerer::OnEnable() { StartCoroutine(RunLater(enableEvent)); }
+
+void EnableDisableEventTriggerer::OnDisable() {
+  // A deactivated object runs no timed steps, so its disabling reaction is only scheduled when the
+  // component alone is switched off.
+  if (gameObject()->activeInHierarchy()) StartCoroutine(RunLater(disableEvent));
+}
+
+eng::Routine EnableDisableEventTriggerer::RunLater(io::EventList& list) {
+  co_await eng::WaitSeconds(delayTime);
+  list.Invoke();
+}
+
+void onEnableDisable::OnEnable() { onEnableoBject.Invoke(); }
+void onEnableDisable::OnDisable() { onDisableoBject.Invoke(); }
+
+void triggerevents::OnTriggerEnter(eng::Collider&) { ontriggerenter.Invoke(); }
+void triggerevents::OnTriggerStay(eng::Collider&) { ontriggerstay.Invoke(); }
+void triggerevents::OnTriggerExit(eng::Collider&) { ontriggerexit.Invoke(); }
+
+void enableEvents::OnEnable() {
+  level::ScaleOver(MobileUI, 1, kUiRevealSeconds);
+  level::ScaleOver(ScreenUI, 1, kUiRevealSeconds);
+  eng::Debug::Log("enableEvents: controls shown again");
+}
+
+void timelieContectActivator::OnTriggerEnter(eng::Collider& other) {
+  if (IsPlayer(other)) StartCoroutine(ActivateLater());
+}
+
+eng::Routine timelieContectActivator::ActivateLater() {
+  co_await eng::WaitSeconds(delay);
+  level::SetActive(activateThis, true);
+}
+
+// ---- cameras --------------------------------------------------------------------------------------------------
+
+void CameraOffForTimneline::Awake() {
+  if (LevelHandeler::InstanceLevelH) cam = LevelHandeler::InstanceLevelH->playerCam;
+}
+
+void CameraOffForTimneline::OnEnable() { level::SetActive(cam, true); }
+
+void CameraOffForTimneline::OnDisable() {
+  if (cam) cam->SetActive(false);
+}
+
+void thirdtpcamera::OnEnable() { level::SetActive(tpcameras, true); }
+void thirdtpcamera::OnDisable() { level::SetActive(tpcameras, false); }
+
+void tpcamraonoff::OnEnable() { level::SetActive(tpcamera, false); }
+void tpcamraonoff::OnDisable() { level::SetActive(tpcamera, true); }
+
+// ---- small switches -------------------------------------------------------------------------------------------
+
+void openEnv::Awake() { level::SetActive(environment, true); }
+
+void actionbutton::OnEnable() { level::SetActive(Actionbutton, false); }
+
+void disableobjects::OnDisable() { level::SetActive(parcel, false); }
+
+void CloseCarAssasoroes::OnTriggerEnter(eng::Collider& other) {
+  if (IsPlayer(other)) level::SetActive(carAssasories, false);
+}
+
+void destroyp::Start() { StartCoroutine(DestroyLater()); }
+
+eng::Routine destroyp::DestroyLater() {
+  co_await eng::WaitSeconds(time);
+  eng::Destroy(gameObject());
+}
+
+void SCScaleTween::OnEnable() {
+  if (!scalFlag) return;
+  eng::Tween t = eng::DOScale(transform(), eng::Vec3{vScale.x, vScale.y, 0}, stime).SetDelay(sDelay);
+  if (sloopFlag) t.SetEase(eng::Ease::InElastic).SetLoops(-1, eng::LoopType::Yoyo);
+  else t.SetEase(eng::Ease::InBounce);
+}
+
+void temp::Update() {
+  if (agent && paleyr) agent->SetDestination(paleyr->transform().position());
+}
+
+// ---- one-shot cut-scene trigger --------------------------------------------------------------------------------
+
+void testScript::Start() { dir = GetComponent<eng::PlayableDirector>(); }
+
+void testScript::OnTriggerEnter(eng::Collider& other) {
+  if (!IsPlayer(other)) return;
+  if (dir) dir->Play();
+  level::SetActive(player, false);
+  level::DisableOwnBoxCollider(*gameObject());
+  if (auto* mesh = GetComponent<eng::MeshRenderer>()) mesh->SetEnabled(false);
+  StartCoroutine(ShowPlayerLater());
+}
+
+eng::Routine testScript::ShowPlayerLater() {
+  co_await eng::WaitSeconds(kPlayerHiddenSeconds);
+  level::SetActive(player, true);
+}
