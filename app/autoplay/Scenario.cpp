@@ -129,7 +129,7 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
   StepReader r(d, index, error);
   if (!d.isObject()) return r.Fail("a step must be an object");
   if (d.Has("at") && !r.Seconds("at", out.at, false)) return false;
-  if (d.Has("probe")) {
+  if (d.Has("probe") && !d.Has("do")) {
     out.kind = Kind::Probe;
     return ReadProbe(d, index, false, out.probe, error);
   }
