@@ -221,23 +221,19 @@ void AdsManager::RewardedAds(uint64_t request, RewardAction rewardedAction) {
   auto* standIn = eng::Engine::Current().TryService<RewardedStandIn>();
   if (standIn && standIn->available) {
     eng::Debug::Log("Trying to show stand-in ad");
-    if (StartCoroutine(WatchStandInRewarded(request, action))) return;
+    ++standIn->shown;
+    if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) return OnRewardedResult(request, action, false);
+    if (StartCoroutine(WatchStandInRewarded(request, action, standIn->outcome, standIn->watchSeconds))) return;
   }
   if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kUhOh, kNoRewardedShort);
   eng::Debug::Log(kNoAds);
   Finish(request, AdRequestResult::NothingReady);
 }
 
-eng::Routine AdsManager::WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action) {
-  auto& standIn = eng::Engine::Current().Service<RewardedStandIn>();
-  RewardedStandIn::Outcome outcome = standIn.outcome;
-  ++standIn.shown;
-  if (outcome == RewardedStandIn::Outcome::FailsToShow) {
-    OnRewardedResult(request, action, false);
-    co_return;
-  }
+eng::Routine AdsManager::WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action,
+                                              RewardedStandIn::Outcome outcome, double watchSeconds) {
   // Adverts play over the game, so the watch counts real time.
-  co_await eng::WaitRealtime(standIn.watchSeconds);
+  co_await eng::WaitRealtime(watchSeconds);
   if (outcome == RewardedStandIn::Outcome::WatchedToEnd) OnRewardedResult(request, action, true);
   else Finish(request, AdRequestResult::NotRewarded);  // closed early: no reward, no popup
 }

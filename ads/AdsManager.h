@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/RewardedStandIn.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Object.h"
@@ -116,7 +117,8 @@ class AdsManager : public eng::Component {
   // The rewarded advert of `request` reports back: true once the reward was earned, false when the
   // advert failed to show.
   void OnRewardedResult(uint64_t request, const std::shared_ptr<RewardAction>& action, bool earned);
-  eng::Routine WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action);
+  eng::Routine WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action,
+                                    RewardedStandIn::Outcome outcome, double watchSeconds);
 
   void OpenStorePage(uint64_t request);
   void RecordPurchase(uint64_t request, const Keys::IntKey& key);

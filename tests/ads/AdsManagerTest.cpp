@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "ads/AdsManager.h"
@@ -106,9 +107,11 @@ TEST_F(AdsTest, GatesByPurchaseAndSwitch) {
     EXPECT_EQ(LastResult(), c.interstitial) << c.name;
     ads->ShowRewardedAds([] {});
     EXPECT_EQ(LastResult(), c.rewarded) << c.name;
-    for (auto show : {&AdsManager::ShowBanner, &AdsManager::ShowCollapsibleBanner, &AdsManager::ShowNativeAd,
-                      &AdsManager::ShowAppOpenAd}) {
-      (ads->*show)();
+    AdsManager& m = *ads;
+    const std::function<void()> shows[] = {[&] { m.ShowBanner(); }, [&] { m.ShowCollapsibleBanner(); },
+                                           [&] { m.ShowNativeAd(); }, [&] { m.ShowAppOpenAd(); }};
+    for (const auto& show : shows) {
+      show();
       EXPECT_EQ(LastResult(), c.banner) << c.name;
     }
   }
