@@ -22,7 +22,7 @@ class AdsTest : public ::testing::Test {
   AdsManager* ads = nullptr;
 
   void SetUp() override {
-    e.log().SetEchoLevel(eng::LogLevel::Error);
+    e.log().SetEchoLevel(eng::LogLevel::Off);
     auto* go = e.CreateGameObject("AdsManager");
     ads = go->AddComponent<AdsManager>();
     auto config = std::make_shared<StoreConfig>();

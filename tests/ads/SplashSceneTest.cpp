@@ -52,7 +52,7 @@ class SplashSceneTest : public ::testing::Test {
       RegisterServicesTypes(r);
       RegisterAdsTypes(r);
     });
-    e.log().SetEchoLevel(eng::LogLevel::Error);
+    e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
     e.InstallService<io::AssetDb>(assets);
     std::string error;

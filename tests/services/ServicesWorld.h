@@ -14,7 +14,7 @@ struct ServicesWorld {
   std::string dataDir;
 
   ServicesWorld() {
-    e.log().SetEchoLevel(eng::LogLevel::Error);
+    e.log().SetEchoLevel(eng::LogLevel::Off);
     static int serial = 0;
     dataDir = (std::filesystem::temp_directory_path() /
                ("services_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial)))

@@ -12,7 +12,7 @@ struct World {
   std::map<std::string, int> builds;
 
   World() {
-    e.log().SetEchoLevel(eng::LogLevel::Error);
+    e.log().SetEchoLevel(eng::LogLevel::Off);
     eng::SceneSource src;
     src.buildList = {"Splash", "MainMenu", "Gameplay"};
     src.Prepare = [](const std::string& name, std::string& error) {
