@@ -1,23 +1,15 @@
 #include "level/LevelCommon.h"
 
-#include <random>
-
 #include "ads/AdsManager.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Random.h"
 #include "platform/media/Audio.h"
 #include "platform/tween/Tween.h"
 #include "services/LabAnalytics.h"
 
 namespace level {
-
-namespace {
-// One random source per session, so runs on other threads or later engines do not share a sequence.
-struct LevelRandom {
-  std::mt19937 engine{20240601u};
-};
-}  // namespace
 
 void SetActive(const eng::Ref<eng::GameObject>& object, bool active) {
   if (object) object->SetActive(active);
@@ -67,11 +59,8 @@ void LogAnalyticsEvent(const std::string& name) {
 }
 
 int RandomInt(int minInclusive, int maxInclusive) {
-  auto& rng = eng::Engine::Current().Service<LevelRandom>().engine;
-  return std::uniform_int_distribution<int>(minInclusive, maxInclusive)(rng);
+  return eng::Engine::Current().Service<eng::RandomSource>().Range(minInclusive, maxInclusive);
 }
-
-void SeedRandom(unsigned seed) { eng::Engine::Current().Service<LevelRandom>().engine.seed(seed); }
 
 eng::GameObject* ObjectAt(std::vector<eng::Ref<eng::GameObject>>& items, int index, const char* what) {
   eng::Ref<eng::GameObject>* entry = Entry(items, index, what);

@@ -35,10 +35,8 @@ void PlayClick(const eng::Ref<eng::AudioSource>& source);
 // Interstitial request through the advert boundary; nothing happens when no manager is loaded.
 void ShowInterstitial();
 void LogAnalyticsEvent(const std::string& name);
-// Uniform integer in [minInclusive, maxInclusive] from the session's level random source.
+// Uniform integer in [minInclusive, maxInclusive] from the session's seeded random source.
 int RandomInt(int minInclusive, int maxInclusive);
-// Reseeds the session's level random source (tests and replays).
-void SeedRandom(unsigned seed);
 
 // Entry `index` of a scene array, or null with a logged error naming `what` when it has none.
 template <class T>

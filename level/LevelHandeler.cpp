@@ -11,6 +11,7 @@
 #include "platform/media/Audio.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
+#include "services/StorePage.h"
 #include "state/GameData.h"
 #include "state/Keys.h"
 #include "state/SceneLoader.h"
@@ -28,7 +29,6 @@ constexpr int kCoinsPerRewardedVideo = 200;
 constexpr float kLoadingFillRate = 0.3f;
 constexpr double kLoadingHoldSeconds = 3.0;
 constexpr int kFrozenBodies = 4;
-constexpr const char* kStoreHost = "https://play.google.com";
 
 bool IsDrivingLevel(int level) { return level == 6 || level == 9 || level == 23 || level == 26; }
 
@@ -269,5 +269,5 @@ void LevelHandeler::RateGame(int Star) {
 void LevelHandeler::RateUs() {
   Keys::RateUs.Set(1);
   level::PlayClick(audioData);
-  eng::Application::OpenURL(AdsManager::StorePageAddress(kStoreHost, eng::Application::identifier()));
+  eng::Application::OpenURL(StorePageAddress(kStoreHost, eng::Application::identifier()));
 }

@@ -1,0 +1,50 @@
+#pragma once
+// Shared set-up of the level tests: every type registered once, a world with an in-memory store, empty
+// stand-in scenes that count their loads, and a level controller wired to the panels it drives.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "level/LevelHandeler.h"
+#include "platform/engine/Engine.h"
+#include "tests/support/GameWorld.h"
+
+namespace eng {
+class Text;
+class Slider;
+}  // namespace eng
+
+namespace leveltest {
+
+void RegisterTypesOnce();
+
+// Scenes 0..2 (and the named sub-scenes) as empty scenes; `loads` counts each load by name.
+struct SceneCounter {
+  std::map<std::string, int> loads;
+  void Install(eng::Engine& engine);
+};
+
+// A level controller with `levelCount` inactive level roots ("Level0"...), the panels, texts and UI roots
+// it drives, an AdsManager and a LabAnalytics. Everything wakes when the constructor returns; call
+// Start() (one frame) to run the controller's start step.
+struct LevelRig {
+  explicit LevelRig(testing_support::GameWorld& world, int levelCount = 29);
+  void Start() { world.engine.Step(1.0 / 30.0); }
+  // Runs `seconds` of game time at 30 frames per second.
+  void Run(double seconds) { world.engine.RunFor(seconds, 1.0 / 30.0); }
+  eng::GameObject* Make(const std::string& name, bool active = true, eng::GameObject* parent = nullptr);
+
+  testing_support::GameWorld& world;
+  SceneCounter scenes;
+  LevelHandeler* level = nullptr;
+  std::vector<eng::GameObject*> roots;
+  eng::Text* scoreText = nullptr;
+  eng::Text* rewardText = nullptr;
+  eng::Text* rewardText1 = nullptr;
+  eng::Slider* slider = nullptr;
+};
+
+// Entries of the store as set up by a test.
+void SetLevelState(int currentLevel, int opneLevels, int score = 0);
+
+}  // namespace leveltest
