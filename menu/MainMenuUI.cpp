@@ -1,0 +1,356 @@
+// Menu start, loading screens, mode and level choice, sound, links, panels, balance texts and the
+// purchase follow-ups. The shops are in MainMenuShop.cpp and MainMenuPets.cpp.
+#include "menu/MainMenuUI.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "ads/AdsManager.h"
+#include "menu/MenuCommon.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/media/Audio.h"
+#include "platform/net/Http.h"
+#include "platform/ui/Ui.h"
+#include "services/LabAnalytics.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+
+using menu::SetInteractable;
+using menu::Show;
+using menu::ShowButton;
+
+namespace {
+
+// The wait of the start-up loading panel and of the short loading panel between menu steps, in seconds
+// of scaled game time.
+constexpr double kStartLoadingSeconds = 4.0;
+constexpr double kDemoLoadingSeconds = 2.0;
+// The start-up slider fills at this rate (per scaled second) until it passes its end value.
+constexpr float kStartSliderRate = 0.3f;
+constexpr float kStartSliderEnd = 2.0f;
+
+void LogAnalytics(const std::string& name) {
+  if (LabAnalytics* analytics = LabAnalytics::Instance()) analytics->LogEvent(name);
+}
+
+void ShowInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAds();
+}
+
+void SetVolume(const eng::Ref<eng::AudioSource>& source, float volume) {
+  if (source) source->volume = volume;
+}
+
+}  // namespace
+
+void MainMenuUI::Awake() { instance = this; }
+
+void MainMenuUI::Click() {
+  if (audioData) audioData->Play();
+}
+
+void MainMenuUI::Start() {
+  eng::Time::SetTimeScale(1);
+
+  if (!Keys::Volume.Has()) Keys::Volume.Set(Keys::VolumeCreated);
+  SetInteractable(Mode2, false);
+  SetInteractable(Mode3, false);
+  float volume = Keys::Volume.Get();
+  SetVolume(audioData, volume);
+  SetVolume(audioBG, volume);
+
+  if (!Keys::Score.Has()) Keys::Score.Set(Keys::ScoreCreated);
+  scoreUpdate();
+
+  if (!Keys::OpneLevels.Has()) Keys::OpneLevels.Set(Keys::OpneLevelsCreated);
+  if (!Keys::ClothChange.Has()) Keys::ClothChange.Set(Keys::ClothChangeNone);
+
+  int handOff = Keys::ClothChange.Get();
+  if (handOff == Keys::ClothChangeNone) {
+    Show(loadingPanel, true);
+    StartCoroutine(ShowMainMenuAfterLoading());
+  } else {
+    // A level's wardrobe or a purchase asked for one character's customisation screen.
+    bool female = handOff >= 0 && handOff < kFemaleCharacters;
+    Show(female ? customPlayerFemale : customPlayerMale, true);
+    BtnChosePlayer(handOff);
+    Keys::ClothChange.Set(Keys::ClothChangeNone);
+  }
+
+  OpenLevels();
+
+  if (Keys::Customizayion.IsSet()) {
+    BtnOpenAllMaleCustomSetting();
+    BtnOpenAllFemaleCustomSetting();
+  }
+  UnlockPlayer();
+
+  // Purchases already made: their buttons stay visible but stop reacting.
+  if (Keys::RemoveAds.IsSet()) SetInteractable(Adds, false);
+  if (Keys::LevelsPurchase.IsSet()) SetInteractable(UnlockAllLevel1, false);
+  if (Keys::CustomPurchase.IsSet()) {
+    SetInteractable(UnlockAllCus1, false);
+    SetInteractable(unlockfemale, false);
+    SetInteractable(unlockmale, false);
+  }
+  if (Keys::CustomFemalePurchase.IsSet()) SetInteractable(unlockfemale, false);
+  if (Keys::CustomMalePurchase.IsSet()) SetInteractable(unlockmale, false);
+  if (Keys::BuyAllPet.IsSet()) SetInteractable(unlockPet, false);
+
+  int open = Keys::OpneLevels.Get();
+  if (open >= Keys::Mode2Levels) SetInteractable(Mode2, true);
+  if (open >= Keys::Mode3Levels) SetInteractable(Mode3, true);
+
+  eng::Debug::Log(fmt::format("{}OpenLevels", open));
+  LogAnalytics(AnalyticsEvent::mainmenu);
+}
+
+void MainMenuUI::Update() {
+  if (!StartingLoadingPanelFlag) return;
+  if (sliderValue <= kStartSliderEnd) {
+    sliderValue += kStartSliderRate * eng::Time::deltaTime();
+    if (loadingSlider) loadingSlider->SetValue(sliderValue);
+  } else {
+    StartingLoadingPanelFlag = false;
+  }
+}
+
+eng::Routine MainMenuUI::ShowMainMenuAfterLoading() {
+  co_await eng::WaitSeconds(kStartLoadingSeconds);
+  Show(loadingPanel, false);
+  if (loadingSlider) loadingSlider->SetValue(0);
+  Show(MainMenu, true);
+}
+
+void MainMenuUI::OpenLevels() {
+  // The loop ends at the last menu level button: a larger stored value opens no more than that.
+  int last = std::min(Keys::OpneLevels.Get(), Keys::MenuLevelButtonsMax);
+  for (int i = 1; i <= last; ++i) {
+    auto at = static_cast<size_t>(i);
+    if (at < locks.size()) Show(locks[at], false);
+    if (at < Levels.size()) Show(Levels[at], true);
+  }
+}
+
+// ---- mode selection ---------------------------------------------------------------------------------
+
+eng::Routine MainMenuUI::ShowAfterDemoLoading(eng::Ref<eng::GameObject> show,
+                                              std::vector<eng::Ref<eng::GameObject>> hide) {
+  co_await eng::WaitSeconds(kDemoLoadingSeconds);
+  Show(DemoLoading, false);
+  Show(show, true);
+  for (auto& h : hide) Show(h, false);
+}
+
+void MainMenuUI::BtnPlay() {
+  Click();
+  Show(MainMenu, false);
+  Show(DemoLoading, true);
+  StartCoroutine(ShowAfterDemoLoading(ModeSettingPabel, {}));
+  LogAnalytics(AnalyticsEvent::modeselection);
+}
+
+void MainMenuUI::SelectMode(int mode) {
+  Show(levelPurchansPopPanel, !Keys::LevelsPurchase.IsSet());
+  Click();
+  eng::Ref<eng::Text> modeText = mode == 1 ? ScoreText1 : mode == 2 ? ScoreText2 : ScoreText3;
+  menu::SetText(modeText, std::to_string(Keys::Score.Get()));
+  scoreUpdate();
+  Show(ModeSettingPabel, false);
+  Show(DemoLoading, true);
+  eng::Ref<eng::GameObject> panels[] = {levelPanel1, levelPanel2, levelPanel3};
+  std::vector<eng::Ref<eng::GameObject>> others;
+  for (int m = 1; m <= 3; ++m)
+    if (m != mode) others.push_back(panels[m - 1]);
+  StartCoroutine(ShowAfterDemoLoading(panels[mode - 1], std::move(others)));
+}
+
+void MainMenuUI::BtnModeSellection1() {
+  SelectMode(1);
+  ShowInterstitial();
+  LogAnalytics(AnalyticsEvent::levelselection);
+}
+
+void MainMenuUI::BtnModeSellection2() {
+  SelectMode(2);
+  ShowInterstitial();
+  LogAnalytics(AnalyticsEvent::levelselection);
+}
+
+void MainMenuUI::BtnModeSellection3() {
+  SelectMode(3);
+  LogAnalytics(AnalyticsEvent::levelselection);
+  ShowInterstitial();
+}
+
+// ---- level start ------------------------------------------------------------------------------------
+
+void MainMenuUI::BtnStartLevel(int level) {
+  Click();
+  if (!Keys::CurrentLevel.Has()) Keys::CurrentLevel.Set(1);
+  Keys::CurrentLevel.Set(level);
+  Show(loadingPanel, true);
+  Show(levelPanel1, false);
+  Show(levelPanel2, false);
+  Show(levelPanel3, false);
+  StartCoroutine(LoadLevelScene());
+  ShowInterstitial();
+}
+
+eng::Routine MainMenuUI::LoadLevelScene() {
+  std::shared_ptr<eng::AsyncOperation> load = eng::SceneManager::LoadSceneAsync(Scenes::Gameplay);
+  if (!load) co_return;
+  while (!load->isDone()) {
+    if (loadingSlider) loadingSlider->SetValue(load->progress());
+    co_await eng::NextFrame();
+  }
+  co_await eng::EndOfFrame();
+}
+
+// ---- sound, links, panels ---------------------------------------------------------------------------
+
+void MainMenuUI::VloumeOn() {
+  Keys::Volume.Set(Keys::VolumeOn);
+  SetVolume(audioData, Keys::VolumeOn);
+  SetVolume(audioBG, Keys::VolumeOn);
+  Click();
+}
+
+void MainMenuUI::VolumeOff() {
+  Keys::Volume.Set(Keys::VolumeOff);
+  SetVolume(audioData, Keys::VolumeOff);
+  SetVolume(audioBG, Keys::VolumeOff);
+  Click();
+}
+
+void MainMenuUI::BtnRateUs() {
+  Click();
+  eng::Application::OpenURL(eng::AppendQuery(storeHost + "/store/apps/details", "id", eng::Application::identifier()));
+}
+
+void MainMenuUI::BtnMoreGame() {
+  Click();
+  eng::Application::OpenURL(eng::AppendQuery(storeHost + "/store/apps/developer", "id", developerStoreName));
+}
+
+void MainMenuUI::BtnPolicy() {
+  Click();
+  if (privacyPolicyURL.empty()) {
+    eng::Debug::LogWarning("BtnPolicy: no privacy-policy address is set");
+    return;
+  }
+  eng::Application::OpenURL(privacyPolicyURL);
+}
+
+void MainMenuUI::BtnBackFromLevel() {
+  Click();
+  Show(ModeSettingPabel, true);
+  Show(levelPanel1, false);
+  Show(levelPanel2, false);
+  Show(levelPanel3, false);
+}
+
+void MainMenuUI::BtnCloseModeSetting() {
+  Click();
+  Show(MainMenu, true);
+  Show(ModeSettingPabel, false);
+}
+
+void MainMenuUI::BtnBackFromManue() {
+  Click();
+  Show(ExitGamePanel, true);
+  Show(MainMenu, false);
+}
+
+void MainMenuUI::BtnDontWanaExit() {
+  Click();
+  Show(MainMenu, true);
+  Show(ExitGamePanel, false);
+}
+
+void MainMenuUI::BtnExitGame() {
+  Click();
+  eng::Application::Quit();
+}
+
+void MainMenuUI::BtnSetting() {
+  Click();
+  Show(settingPanel, true);
+}
+
+void MainMenuUI::BtnCloseSettingPanel() {
+  Click();
+  Show(settingPanel, false);
+}
+
+void MainMenuUI::BtnDailyReward() {
+  Click();
+  if (dailyRewardPanel) dailyRewardPanel->gameObject()->SetActive(true);
+}
+
+void MainMenuUI::OpenCoinBuyPack() {
+  Click();
+  Show(CoinPanel, true);
+  Show(MainMenu, false);
+  Show(customPlayerFemale, false);
+  Show(customPlayerMale, false);
+  Show(PetchanegColorpanel, false);
+  for (int k = 0; k < kKinds; ++k) ShowItemButtons(k, false);
+}
+
+void MainMenuUI::CloseCoinPackPanel() {
+  Click();
+  Show(MainMenu, true);
+  Show(CoinPanel, false);
+}
+
+void MainMenuUI::BtnWatchAndwinPanelOpen() {
+  Click();
+  Show(WinWatchPanel, true);
+  Show(MainMenu, false);
+}
+
+void MainMenuUI::BtnCloseWatchAndWinPanel() {
+  Click();
+  Show(MainMenu, true);
+  Show(WinWatchPanel, false);
+}
+
+void MainMenuUI::BtnCloseSettingPurchansePopUp() {
+  Click();
+  Show(settingPurchansPopPanel, false);
+}
+
+void MainMenuUI::BtnCloseLevelPurchansePopUp() {
+  Click();
+  Show(levelPurchansPopPanel, false);
+}
+
+// ---- balance and purchase follow-ups ----------------------------------------------------------------
+
+void MainMenuUI::scoreUpdate() {
+  std::string balance = std::to_string(Keys::Score.Get());
+  for (auto* text : {&ScoreText1, &ScoreText2, &ScoreText3, &ScoreText4, &ScoreText5, &ScoreText6, &ScoreText7,
+                     &ScoreText8, &ScoreText9})
+    menu::SetText(*text, balance);
+}
+
+void MainMenuUI::buyCoinPack(int price) {
+  Click();
+  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), price));
+  scoreUpdate();
+}
+
+void MainMenuUI::unlockAllLevels() {
+  OpenLevels();
+  SetInteractable(UnlockAllLevel1, false);
+  Show(UnlockAllLevel2, false);
+}
+
+void MainMenuUI::unlockAddBtn() { SetInteractable(Adds, false); }
+
+void MainMenuUI::showUnlockEverthing() { Show(UnlockEverythingPanel, !Keys::AllUnlocked.IsSet()); }

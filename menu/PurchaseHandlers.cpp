@@ -1,0 +1,102 @@
+#include "menu/PurchaseHandlers.h"
+
+#include "ads/AdsManager.h"
+#include "menu/MainMenuUI.h"
+#include "menu/MenuCommon.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/sdk/rewards/Rewards.h"
+#include "platform/store/PlayerPrefs.h"
+#include "state/Keys.h"
+#include "state/Scenes.h"
+
+// ---- daily and timed rewards ------------------------------------------------------------------------
+
+void DailyRewardClaimHandler::OnEnable() {
+  if (subscription_) return;
+  subscription_ = sdk::rewards::DailyRewards::Get().SubscribeClaimPrize([self = eng::Ref<DailyRewardClaimHandler>(this)](int day) {
+    if (self) self->OnClaimPrize(day);
+  });
+}
+
+void DailyRewardClaimHandler::OnDestroy() {
+  if (!subscription_) return;
+  if (auto* daily = eng::Engine::Current().TryService<sdk::rewards::DailyRewards>())
+    daily->UnsubscribeClaimPrize(subscription_);
+  subscription_ = 0;
+}
+
+void DailyRewardClaimHandler::OnClaimPrize(int day) {
+  int amount = sdk::rewards::DailyRewards::Get().GetReward(day).reward;
+  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), amount));
+  eng::PlayerPrefs::Save();
+  if (MainUI) MainUI->scoreUpdate();
+}
+
+void TimedRewardClaimHandler::OnEnable() {
+  if (subscription_) return;
+  subscription_ = sdk::rewards::TimedRewards::Get().SubscribeClaimPrize([self = eng::Ref<TimedRewardClaimHandler>(this)](int index) {
+    if (self) self->OnClaimPrize(index);
+  });
+}
+
+void TimedRewardClaimHandler::OnDisable() {
+  if (!subscription_) return;
+  if (auto* timed = eng::Engine::Current().TryService<sdk::rewards::TimedRewards>())
+    timed->UnsubscribeClaimPrize(subscription_);
+  subscription_ = 0;
+}
+
+void TimedRewardClaimHandler::OnClaimPrize(int index) {
+  int amount = sdk::rewards::TimedRewards::Get().GetReward(index).reward;
+  Keys::MY_REWARD_KEY.Set(menu::AddClamped(Keys::MY_REWARD_KEY.Get(), amount));
+  eng::PlayerPrefs::Save();
+}
+
+// ---- purchases --------------------------------------------------------------------------------------
+
+namespace {
+
+// The ad-removal purchase goes through the ads manager; without one loaded (a scene started on its own)
+// the purchase is still recorded, so it is never lost.
+void RecordAdRemoval() {
+  if (AdsManager* ads = AdsManager::Instance()) {
+    ads->RemoveAds();
+    return;
+  }
+  eng::Debug::LogWarning("no AdsManager is loaded; the ad removal is stored directly");
+  Keys::RemoveAds.Set(1);
+}
+
+}  // namespace
+
+void iapbuy::unlockEverything() {
+  eng::Debug::Log("Unlock_All");
+  Keys::AllUnlocked.Set(1);
+  RecordAdRemoval();
+  Keys::OpneLevels.Set(Keys::AllLevelsOpen);
+  Keys::ClothChange.Set(Keys::ClothChangeAfterPurchase);
+  Keys::Customizayion.Set(1);
+}
+
+void iapbuy::unlockalllevels() {
+  Keys::LevelsPurchase.Set(1);
+  Keys::OpneLevels.Set(Keys::AllLevelsOpen);
+}
+
+void iapbuy::unlockcustomization() {
+  Keys::Customizayion.Set(1);
+  Keys::ClothChange.Set(Keys::ClothChangeAfterPurchase);
+}
+
+void iapbuy::RemoveAds() {
+  RecordAdRemoval();
+  if (eng::Scene* active = eng::SceneManager::GetActiveScene()) eng::SceneManager::LoadScene(active->name);
+}
+
+void iapbuy::addCoins(int coins) {
+  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), coins));
+  if (MainMenuUI::instance) MainMenuUI::instance->scoreUpdate();
+}
+
+void iapbuy::sceneload() { eng::SceneManager::LoadScene(Scenes::MainMenu); }
