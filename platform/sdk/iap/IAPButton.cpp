@@ -1,0 +1,51 @@
+#include "platform/sdk/iap/IAPButton.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/io/Registry.h"
+#include "platform/sdk/iap/Purchasing.h"
+#include "platform/ui/Ui.h"
+
+namespace sdk::iap {
+
+void IAPButton::PurchaseProduct() {
+  if (buttonType == IAPButtonType::Restore) Purchasing::Get().RestorePurchases();
+  else Purchasing::Get().Purchase(productId);
+}
+
+void IAPButton::Awake() {
+  eng::Button* button = GetComponent<eng::Button>();
+  if (!button) return;
+  button_ = button;
+  eng::Ref<IAPButton> self(this);
+  listener_ = button->onClick.AddListener([self] {
+    if (self) self->PurchaseProduct();
+  });
+}
+
+void IAPButton::Start() {
+  if (!priceText || buttonType != IAPButtonType::Purchase) return;
+  if (auto product = Purchasing::Get().FindProduct(productId)) priceText->text = product->price;
+  else eng::Debug::LogWarning("IAPButton '" + gameObject()->path() + "': no product '" + productId + "' in the catalogue");
+}
+
+void IAPButton::OnDestroy() {
+  if (button_) button_->onClick.RemoveListener(listener_);
+}
+
+void IAPCatalogLoader::Awake() {
+  auto& purchasing = Purchasing::Get();
+  if (purchasing.catalogSource() != catalog) purchasing.LoadCatalog(catalog);
+}
+
+void RegisterIapTypes(io::Registry& r) {
+  r.Enum<IAPButtonType>("IAPButtonType", {{"Purchase", 0}, {"Restore", 1}});
+  r.Component<IAPButton>("IAPButton")
+      .Field("productId", &IAPButton::productId)
+      .Field("buttonType", &IAPButton::buttonType)
+      .Field("priceText", &IAPButton::priceText)
+      .Op("PurchaseProduct", &IAPButton::PurchaseProduct);
+  r.Component<IAPCatalogLoader>("IAPCatalogLoader").Field("catalog", &IAPCatalogLoader::catalog);
+}
+
+}  // namespace sdk::iap
