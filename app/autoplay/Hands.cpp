@@ -2,7 +2,11 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/sdk/consent/Consent.h"
+#include "platform/sdk/controllers/ControllerInput.h"
+#include "platform/sdk/controllers/Controllers.h"
+#include "platform/sdk/iap/Purchasing.h"
 #include "platform/sdk/popup/NativePopups.h"
 #include "platform/ui/WorldInput.h"
 
@@ -58,6 +62,61 @@ Outcome Hands::AcceptConsent(bool personalised) {
     if (section.hasSwitch && !consent.SetSwitch(section.id, personalised, &error)) return Outcome::Fail(error);
   if (!consent.PressAccept(&error)) return Outcome::Fail(error);
   return Outcome::Ok();
+}
+
+std::string Hands::PendingPurchase() const {
+  eng::Engine::Scope scope(engine_);
+  auto pending = sdk::iap::Purchasing::Get().pending();
+  return pending ? pending->product.id : std::string();
+}
+
+Outcome Hands::CompletePurchase() {
+  eng::Engine::Scope scope(engine_);
+  if (!sdk::iap::Purchasing::Get().CompletePending()) return Outcome::Fail("no purchase waiting for the player");
+  return Outcome::Ok();
+}
+
+Outcome Hands::CancelPurchase() {
+  eng::Engine::Scope scope(engine_);
+  if (!sdk::iap::Purchasing::Get().CancelPending()) return Outcome::Fail("no purchase waiting for the player");
+  return Outcome::Ok();
+}
+
+namespace {
+
+bool ControlsShown(const eng::Ref<eng::GameObject>& controls) { return !controls || eng::IsShown(*controls); }
+
+}  // namespace
+
+eng::GameObject* Hands::Body() const {
+  eng::Engine::Scope scope(engine_);
+  for (auto* car : engine_.FindObjectsOfType<sdk::controllers::CarController>())
+    if (car->isActiveAndEnabled() && ControlsShown(car->carUI)) return car->gameObject();
+  for (auto* walker : engine_.FindObjectsOfType<sdk::controllers::ThirdPersonController>())
+    if (walker->isActiveAndEnabled() && ControlsShown(walker->controlsUI)) return walker->gameObject();
+  return nullptr;
+}
+
+void Hands::SteerToward(eng::Vec3 point) {
+  eng::Engine::Scope scope(engine_);
+  auto& input = sdk::controllers::ControllerInput::Get();
+  input.MovePlayerToward(point);
+  input.DriveCarToward(point);
+}
+
+void Hands::StopSteering() {
+  eng::Engine::Scope scope(engine_);
+  sdk::controllers::ControllerInput::Get().Stop();
+}
+
+bool Hands::Touching(const eng::GameObject& body, const eng::GameObject& target) {
+  auto mine = const_cast<eng::GameObject&>(body).GetComponentsInChildren<eng::Collider>();
+  for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
+    if (!other->isActiveAndEnabled()) continue;
+    for (eng::Collider* c : mine)
+      if (c->isActiveAndEnabled() && (c->Overlaps(*other) || other->Overlaps(*c))) return true;
+  }
+  return false;
 }
 
 void Hands::SendToBackground() {

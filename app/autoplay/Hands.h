@@ -39,6 +39,20 @@ class Hands {
   // Closes the consent dialog, with its personalisation switches set to `personalised` first.
   Outcome AcceptConsent(bool personalised);
 
+  // The purchase sheet on screen, by product id (empty: none); finishing it pays, cancelling does not.
+  std::string PendingPurchase() const;
+  Outcome CompletePurchase();
+  Outcome CancelPurchase();
+
+  // What the thumbs steer: the car while its driving controls are on screen, else the character whose
+  // on-foot controls are; null when neither can be steered now.
+  eng::GameObject* Body() const;
+  // Walks (or drives) toward `point` until told otherwise; the controllers stop by themselves there.
+  void SteerToward(eng::Vec3 point);
+  void StopSteering();
+  // Whether a collider of `body` overlaps a collider of `target`.
+  static bool Touching(const eng::GameObject& body, const eng::GameObject& target);
+
   // Leaves the app (home button) and comes back to it.
   void SendToBackground();
   void ReturnToForeground();

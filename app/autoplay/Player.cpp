@@ -9,8 +9,12 @@
 
 #include <fmt/format.h>
 
+#include "level/LevelHandeler.h"
+#include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/store/Store.h"
+#include "platform/ui/WorldInput.h"
 #include "state/Keys.h"
 #include "state/Scenes.h"
 
@@ -79,6 +83,48 @@ constexpr double kFruitlessAfterSeconds = 3;   // a press that changed nothing b
 constexpr int kFruitlessLimit = 2;             // presses that did nothing before a button is ignored
 constexpr double kBetweenPresses = 0.5;
 
+constexpr double kLingerSeconds = 1.0;        // stay a moment in a volume just reached
+constexpr double kOtherMarkersAfter = 8.0;     // markers outside the current task, once it offers none
+constexpr float kCloser = 0.5f;                // metres nearer the marker that count as progress
+
+// Components that react when the player walks into their volume: the markers a level leads to.
+constexpr std::string_view kMarkerTypes[] = {
+    "AutoTaskStart", "TaskButtonEnabeler", "LevelComplete", "timelieContectActivator", "triggerevents",
+    "EventsTrigger", "testScript", "CloseCarAssasoroes",
+};
+
+bool IsMarker(const eng::GameObject& go) {
+  bool trigger = false;
+  for (const auto& c : go.components()) {
+    auto* collider = dynamic_cast<const eng::Collider*>(c.get());
+    if (collider && collider->isTrigger && collider->enabled()) trigger = true;
+  }
+  if (!trigger) return false;
+  for (const auto& c : go.components())
+    if (c->enabled() && c->typeInfo())
+      for (std::string_view type : kMarkerTypes)
+        if (c->typeInfo()->name == type) return true;
+  return false;
+}
+
+eng::Vec3 MarkerPoint(const eng::GameObject& go) {
+  for (const auto& c : go.components())
+    if (auto* collider = dynamic_cast<const eng::Collider*>(c.get()); collider && collider->isTrigger)
+      return collider->bounds().center();
+  return go.transform().position();
+}
+
+bool Within(const eng::GameObject* go, const eng::GameObject* ancestor) {
+  for (const eng::Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == ancestor) return true;
+  return false;
+}
+
+template <class T>
+T* EntryOf(std::vector<eng::Ref<T>>& items, int index) {
+  return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)].get() : nullptr;
+}
+
 bool Has(const std::vector<SeenButton>& buttons, Role role) {
   return std::any_of(buttons.begin(), buttons.end(), [&](const SeenButton& b) { return b.role == role; });
 }
@@ -114,6 +160,13 @@ struct Player::Memory {
   bool leaving = false;  // on the way back to the menu
   bool skipPressed = false;
 
+  // Walking: the markers reached in this level run and the one being walked to.
+  std::set<std::string> visited;
+  std::string walkTarget;
+  float bestDistance = 0;
+  double reachedAt = -1e9;
+  double taskWithoutMarkerSince = -1;
+
   // Shops, once, on request.
   bool shopsDone = false;
   size_t shopStep = 0;
@@ -135,6 +188,18 @@ Player::Player(eng::Engine& engine, PlayOptions options)
 }
 
 Player::~Player() = default;
+
+TaskHandeler* Player::Tasks() const {
+  LevelHandeler* level = LevelHandeler::InstanceLevelH.get();
+  if (!level) return nullptr;
+  eng::GameObject* root = EntryOf(level->AllLevels, CurrentLevel());
+  return root && root->activeInHierarchy() ? root->GetComponent<TaskHandeler>() : nullptr;
+}
+
+int Player::TaskNumber() const {
+  TaskHandeler* tasks = Tasks();
+  return tasks ? tasks->taskNo : -1;
+}
 
 int Player::CurrentLevel() const {
   eng::Store* store = engine_.TryService<eng::Store>();
@@ -167,7 +232,10 @@ void Player::SetIntent(std::string what, std::string target) {
 std::string Player::Where() const {
   const eng::Scene* scene = engine_.activeScene();
   std::string where = fmt::format("scene {}", scene ? scene->name : "(none)");
-  if (scene && scene->buildIndex == Scenes::Gameplay) where += fmt::format(", level {}", CurrentLevel());
+  if (scene && scene->buildIndex == Scenes::Gameplay) {
+    where += fmt::format(", level {}", CurrentLevel());
+    if (int task = TaskNumber(); task >= 0) where += fmt::format(", task {}", task);
+  }
   where += fmt::format(", screen {}: {}", ScreenName(screen_), intent_.what.empty() ? "nothing yet" : intent_.what);
   if (!intent_.target.empty()) where += " (" + intent_.target + ")";
   return where;
@@ -182,6 +250,10 @@ void Player::OnNewScene() {
   m.completionSeen = false;
   m.skipPressed = false;
   m.runLevel = -1;
+  m.visited.clear();
+  m.walkTarget.clear();
+  m.taskWithoutMarkerSince = -1;
+  hands_.StopSteering();
   const eng::Scene* scene = engine_.activeScene();
   if (scene && scene->buildIndex == Scenes::Gameplay) m.runLevel = CurrentLevel();
   if (scene && scene->buildIndex == Scenes::MainMenu) m.leaving = false;
@@ -203,7 +275,9 @@ Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
     if (Has(buttons, Role::Resume)) return Screen::Paused;
     if (Has(buttons, Role::NextTask)) return Screen::TaskDone;
     if (Has(buttons, Role::NextLevel)) return Screen::LevelComplete;
-    if (buttons.empty()) return Screen::Loading;
+    TaskHandeler* tasks = Tasks();
+    if (tasks && tasks->LevelDecPanel && eng::IsShown(*tasks->LevelDecPanel)) return Screen::LevelDescription;
+    if (buttons.empty() && !hands_.Body()) return Screen::Loading;
     return Screen::Task;
   }
   return Screen::Loading;
@@ -241,9 +315,10 @@ void Player::Tick() {
 
   // A state not seen before in this run is progress; so is any change of the stored progress.
   eng::Store* store = engine_.TryService<eng::Store>();
-  std::string state = fmt::format("{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_), CurrentLevel(),
-                                  store ? store->GetInt(Keys::Score) : 0, store ? store->GetInt(Keys::OpneLevels) : 0,
-                                  result_.completed.size());
+  std::string state = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_),
+                                  CurrentLevel(), TaskNumber(), store ? store->GetInt(Keys::Score) : 0,
+                                  store ? store->GetInt(Keys::OpneLevels) : 0, result_.completed.size(),
+                                  m.visited.size());
   if (m.states.insert(state).second) NoteProgress();
 
   if (now - m.screenSince < m.reaction) return;
@@ -269,6 +344,10 @@ bool Player::Press(const SeenButton& button, std::string what) {
 
 void Player::Act(const std::vector<SeenButton>& all) {
   Memory& m = *memory_;
+  if (screen_ != Screen::Task) {
+    hands_.StopSteering();
+    m.walkTarget.clear();
+  }
   std::vector<SeenButton> buttons;
   for (const SeenButton& b : all)
     if (m.fruitless[b.path] < kFruitlessLimit) buttons.push_back(b);
@@ -298,6 +377,9 @@ void Player::Act(const std::vector<SeenButton>& all) {
       ActMenu(buttons);
       return;
     case Screen::LevelDescription:
+      hands_.StopSteering();
+      SetIntent(fmt::format("read the description of level {}", CurrentLevel()));
+      return;
     case Screen::Task:
       ActLevel(buttons);
       return;
@@ -438,7 +520,85 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
   SetIntent(fmt::format("wait for the next step of level {}", level));
 }
 
-bool Player::WalkToMarker() { return false; }
+bool Player::WalkToMarker() {
+  Memory& m = *memory_;
+  double now = engine_.time().unscaledTime;
+  eng::GameObject* body = hands_.Body();
+  LevelHandeler* level = LevelHandeler::InstanceLevelH.get();
+  eng::GameObject* root = level ? EntryOf(level->AllLevels, CurrentLevel()) : nullptr;
+  if (!body || !root || !root->activeInHierarchy()) {
+    hands_.StopSteering();
+    return false;
+  }
+  // Just arrived somewhere: give what the volume started a moment to show.
+  if (now - m.reachedAt < kLingerSeconds) return true;
+
+  // The markers on show: those of the current task first; the others of the level only once the
+  // current task has offered none for a while (they may belong to a later step).
+  TaskHandeler* tasks = root->GetComponent<TaskHandeler>();
+  eng::GameObject* task = tasks ? EntryOf(tasks->TaskAssets, tasks->taskNo) : nullptr;
+  eng::Vec3 here = body->transform().position();
+  const eng::GameObject* best = nullptr;
+  float bestDistance = 0;
+  bool bestInTask = false;
+  bool reached = false;
+  std::vector<eng::GameObject*> stack = {root};
+  while (!stack.empty()) {
+    eng::GameObject* go = stack.back();
+    stack.pop_back();
+    if (!go->activeInHierarchy() || go == body) continue;
+    for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
+    if (!IsMarker(*go) || m.visited.count(go->path())) continue;
+    if (Hands::Touching(*body, *go)) {
+      std::string path = go->path();
+      if (path == m.walkTarget) reached = true;
+      m.visited.insert(path);
+      continue;
+    }
+    bool inTask = task && Within(go, task);
+    float d = eng::Vec3::Distance(here, MarkerPoint(*go));
+    if (!best || (inTask && !bestInTask) || (inTask == bestInTask && d < bestDistance)) {
+      best = go;
+      bestDistance = d;
+      bestInTask = inTask;
+    }
+  }
+  if (reached) {
+    hands_.StopSteering();
+    m.reachedAt = now;
+    SetIntent(fmt::format("stay in the volume just reached (task {})", TaskNumber()), m.walkTarget);
+    m.walkTarget.clear();
+    NoteProgress();
+    return true;
+  }
+  if (best && !bestInTask) {
+    if (m.taskWithoutMarkerSince < 0) m.taskWithoutMarkerSince = now;
+    if (now - m.taskWithoutMarkerSince < kOtherMarkersAfter) best = nullptr;
+  } else {
+    m.taskWithoutMarkerSince = -1;
+  }
+  if (!best) {
+    hands_.StopSteering();
+    m.walkTarget.clear();
+    return false;
+  }
+
+  std::string path = best->path();
+  if (path != m.walkTarget) {
+    m.walkTarget = path;
+    m.bestDistance = bestDistance;
+    NoteProgress();
+  } else if (bestDistance < m.bestDistance - kCloser) {
+    m.bestDistance = bestDistance;
+    NoteProgress();
+  }
+  hands_.SteerToward(MarkerPoint(*best));
+  SetIntent(fmt::format("{} to the marker of task {} ({:.0f} m away)",
+                        body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber(),
+                        bestDistance),
+            path);
+  return true;
+}
 
 void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
   Memory& m = *memory_;

@@ -23,6 +23,8 @@ class GameObject;
 class Scene;
 }  // namespace eng
 
+class TaskHandeler;
+
 namespace autoplay {
 
 // Level numbers played in normal order. 28 is only reached through the skip from 27.
@@ -98,6 +100,9 @@ class Player {
   void OnNewScene();
 
   int CurrentLevel() const;
+  // The task list of the level being played and its current task number (-1 when there is none).
+  TaskHandeler* Tasks() const;
+  int TaskNumber() const;
   bool Wanted(int level) const;
   // The first requested level not yet completed, or -1.
   int Goal() const;

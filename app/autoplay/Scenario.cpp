@@ -13,6 +13,7 @@
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/Sight.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
@@ -255,7 +256,7 @@ class Runner {
       case Kind::Press: Report(hands_.Press(s.text), "press", s.text); return;
       case Kind::WalkTo:
       case Kind::Enter:
-        Report(Outcome::Fail("walking is not available"), ActionNameOf(s.kind), s.text);
+        Report(Walk(s.text, s.kind == Kind::Enter, s.seconds), ActionNameOf(s.kind), s.text);
         return;
       case Kind::AnswerPopup:
         if (s.text == "accept" || s.text == "decline")
@@ -263,9 +264,13 @@ class Runner {
         else
           Report(hands_.AnswerPopup(s.text == "first" ? 0 : 1), "answerPopup", s.text);
         return;
-      case Kind::Purchase:
-        Report(Outcome::Fail("purchases are not available"), "purchase", s.text);
+      case Kind::Purchase: {
+        // The purchase sheet opens on the frame after the tap.
+        double end = Now() + 1;
+        while (hands_.PendingPurchase().empty() && Now() < end) Frame();
+        Report(s.text == "complete" ? hands_.CompletePurchase() : hands_.CancelPurchase(), "purchase", s.text);
         return;
+      }
       case Kind::Background: hands_.SendToBackground(); return;
       case Kind::Foreground: hands_.ReturnToForeground(); return;
       case Kind::Reachability: Report(hands_.SetReachability(s.text), "reachability", s.text); return;
@@ -276,6 +281,43 @@ class Runner {
         return;
       }
       case Kind::Probe: Probe(s.probe); return;
+    }
+  }
+
+  // Steers toward the object at `path` until the player is at it (or, for `enter`, inside its volume).
+  Outcome Walk(const std::string& path, bool enter, double timeout) {
+    eng::Ref<eng::GameObject> target = engine_.FindByPath(path);
+    if (!target) return Outcome::Fail("not found");
+    constexpr float kAt = 1.0f;  // metres
+    double end = Now() + timeout;
+    float distance = -1;
+    for (;;) {
+      if (!target) {
+        hands_.StopSteering();
+        return Outcome::Fail("the target went away");
+      }
+      eng::GameObject* body = hands_.Body();
+      if (body) {
+        eng::Vec3 point = target->transform().position();
+        if (enter)
+          for (eng::Collider* c : target->GetComponents<eng::Collider>())
+            if (c->isActiveAndEnabled()) point = c->bounds().center();
+        eng::Vec3 offset = point - body->transform().position();
+        distance = offset.magnitude();
+        bool there = enter ? Hands::Touching(*body, *target) : distance <= kAt;
+        if (there) {
+          hands_.StopSteering();
+          Frame();  // the volume notices the player on the next physics step
+          return Outcome::Ok();
+        }
+        hands_.SteerToward(point);
+      }
+      if (Now() >= end || engine_.quitRequested()) {
+        hands_.StopSteering();
+        return Outcome::Fail(body ? fmt::format("not there after {} s ({:.1f} m away)", timeout, distance)
+                                  : fmt::format("nothing to steer for {} s (controls hidden)", timeout));
+      }
+      Frame();
     }
   }
 

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
+#include "platform/sdk/iap/IAPButton.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
 
@@ -155,6 +156,8 @@ std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
         seen.number = number;
       }
     }
+    // A store purchase costs real money: never part of playing through.
+    if (go.GetComponent<sdk::iap::IAPButton>()) seen.role = Role::Avoid;
     out.push_back(std::move(seen));
   });
   return out;

@@ -15,6 +15,8 @@
 #include "app/autoplay/Player.h"
 #include "app/autoplay/Scenario.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
+#include "platform/sdk/controllers/Controllers.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
@@ -34,6 +36,14 @@ class ScenarioTarget : public eng::Component {
     eng::Engine::Current().Service<eng::Store>().SetInt("Flips", flips);
     eng::Debug::Log("flipped " + std::to_string(flips));
     sdk::firebase::Analytics::Get().LogEvent("flip");
+  }
+};
+
+// A doorway that notices the player walking in.
+class Doorway : public eng::Component {
+ public:
+  void OnTriggerEnter(eng::Collider& other) override {
+    if (other.gameObject()->CompareTag("Player")) eng::Debug::Log("door entered");
   }
 };
 
@@ -73,6 +83,8 @@ class ScenarioRun : public ::testing::Test {
           .Field("panel", &ScenarioTarget::panel)
           .Field("label", &ScenarioTarget::label)
           .Op("Flip", &ScenarioTarget::Flip);
+      io::Registry::Global().Component<Doorway>("Doorway");
+      sdk::controllers::RegisterControllersTypes(io::Registry::Global());
     });
     assets_.Write("scenes/build.json",
                   R"({"scenes": ["Start"], "files": {"Start": "scenes/start.json"}})");
@@ -83,7 +95,12 @@ class ScenarioRun : public ::testing::Test {
           {"type": "Button", "onClick": [{"target": "Canvas", "component": "ScenarioTarget", "method": "Flip"}]}]},
         {"name": "Hidden", "active": false, "components": [{"type": "Button"}]},
         {"name": "Panel"},
-        {"name": "Label", "components": [{"type": "Text", "text": "0"}]}]}
+        {"name": "Label", "components": [{"type": "Text", "text": "0"}]}]},
+      {"name": "Player", "tag": "Player", "components": [{"type": "ThirdPersonController", "moveSpeed": 4},
+         {"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]},
+      {"name": "Door", "position": [12, 0, 0], "components": [
+         {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "Doorway"}]},
+      {"name": "Bench", "position": [12, 0, 8]}
     ]})";
     assets_.Write("scenes/start.json", scene);
   }
@@ -160,6 +177,24 @@ TEST_F(ScenarioRun, FailuresAreReportedAndCounted) {
   EXPECT_EQ(lines[3]["do"], "waitUntil");
   EXPECT_EQ(lines[4]["do"], "reachability");
   EXPECT_TRUE(lines[5]["ok"].get<bool>());
+}
+
+TEST_F(ScenarioRun, WalkingIntoAVolumeAndToAnObject) {
+  std::vector<nlohmann::json> lines;
+  int failures = Run(R"({"steps": [
+    {"probe": "log", "contains": "door entered", "expect": false},
+    {"do": "enter", "path": "Door", "timeout": 10},
+    {"probe": "log", "contains": "door entered", "expect": 1},
+    {"do": "walkTo", "path": "Bench", "timeout": 10},
+    {"do": "walkTo", "path": "Door", "timeout": 0.5}
+  ]})", lines);
+  EXPECT_EQ(failures, 1);
+  ASSERT_EQ(lines.size(), 3u);
+  // 11 m to the door's edge at 4 m/s, then 8 m on to the bench.
+  EXPECT_NEAR(lines[1]["time"].get<double>(), 11.0 / 4, 0.2);
+  EXPECT_EQ(lines[2]["do"], "walkTo");
+  EXPECT_NE(lines[2]["error"].get<std::string>().find("m away"), std::string::npos);
+  EXPECT_NEAR(lines[2]["time"].get<double>(), 11.0 / 4 + 7.0 / 4 + 0.5, 0.3);
 }
 
 TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
