@@ -21,18 +21,14 @@ Outcome Hands::Press(std::string_view path) {
   return Outcome::Fail(why);
 }
 
-std::vector<std::string> Hands::Dialogs() const {
+std::vector<Hands::Dialog> Hands::Dialogs() const {
   eng::Engine::Scope scope(engine_);
-  std::vector<std::string> out;
-  for (const auto& p : sdk::popup::NativePopups::Get().pending()) {
-    std::string buttons;
-    for (const auto& b : p.buttons) buttons += (buttons.empty() ? "" : ", ") + b;
-    out.push_back(p.title + ": " + p.message + " [" + buttons + "]");
-  }
+  std::vector<Dialog> out;
+  for (const auto& p : sdk::popup::NativePopups::Get().pending()) out.push_back({false, p.title + ": " + p.message, p.buttons});
   if (auto dialog = sdk::consent::Consent::Get().openDialog()) {
     std::string titles;
     for (const auto& s : dialog->sections) titles += (titles.empty() ? "" : ", ") + s.title;
-    out.push_back("consent: " + titles + " [accept]");
+    out.push_back({true, "consent: " + titles, {"accept"}});
   }
   return out;
 }

@@ -30,9 +30,14 @@ class Hands {
   // A tap on the button at `path`.
   Outcome Press(std::string_view path);
 
-  // What the system dialogs on screen say: the oldest native popup first ("title: message [buttons]"),
-  // then the consent dialog.
-  std::vector<std::string> Dialogs() const;
+  // A system dialog on screen.
+  struct Dialog {
+    bool consent = false;  // the consent dialog (answered with AcceptConsent), else a native popup
+    std::string text;      // title and message, or the consent sections
+    std::vector<std::string> buttons;
+  };
+  // The native popups, oldest first, then the consent dialog.
+  std::vector<Dialog> Dialogs() const;
   bool DialogOpen() const;
   // Presses button `index` (0 = first, also a message's only button) of the oldest native popup.
   Outcome AnswerPopup(int index);

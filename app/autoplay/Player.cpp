@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "ads/AdsManager.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
@@ -260,6 +261,11 @@ void Player::OnNewScene() {
 }
 
 Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
+  // System dialogs and full-screen adverts cover whatever the scene shows.
+  if (hands_.DialogOpen() || !hands_.PendingPurchase().empty()) return Screen::Dialog;
+  if (AdsManager* ads = AdsManager::Instance())
+    for (const AdRequest& r : ads->requests())
+      if (r.result == AdRequestResult::Pending) return Screen::Advert;
   const eng::Scene* scene = engine_.activeScene();
   if (!scene) return Screen::Loading;
   if (scene->buildIndex == Scenes::Splash) return Screen::Splash;
@@ -365,7 +371,10 @@ void Player::Act(const std::vector<SeenButton>& all) {
       SetIntent("wait while the screen loads");
       return;
     case Screen::Dialog:
+      AnswerDialog();
+      return;
     case Screen::Advert:
+      SetIntent("watch the advert to its end");
       return;
     case Screen::MenuOverlay:
       if (const SeenButton* b = first(Role::Dismiss)) Press(*b, "close the overlay");
@@ -397,6 +406,26 @@ void Player::Act(const std::vector<SeenButton>& all) {
       }
       return;
   }
+}
+
+void Player::AnswerDialog() {
+  Memory& m = *memory_;
+  double now = engine_.time().unscaledTime;
+  if (now - m.lastPressAt < kBetweenPresses) return;
+  m.lastPressAt = now;
+  // A purchase sheet the player did not mean to open is closed; consent is given as offered; a
+  // two-button popup (rate, update) is put off, a one-button one acknowledged.
+  if (std::string product = hands_.PendingPurchase(); !product.empty()) {
+    SetIntent("close the purchase sheet", product);
+    hands_.CancelPurchase();
+    return;
+  }
+  std::vector<Hands::Dialog> dialogs = hands_.Dialogs();
+  if (dialogs.empty()) return;
+  const Hands::Dialog& d = dialogs.front();
+  SetIntent(d.buttons.size() > 1 ? "put off the dialog" : "acknowledge the dialog", d.text);
+  if (d.consent) hands_.AcceptConsent(true);
+  else hands_.AnswerPopup(d.buttons.size() > 1 ? 1 : 0);
 }
 
 void Player::ActMenu(const std::vector<SeenButton>& buttons) {

@@ -93,6 +93,7 @@ class Player {
   void ActLevel(const std::vector<SeenButton>& buttons);
   void ActCompletion(const std::vector<SeenButton>& buttons);
   void ActShops(const std::vector<SeenButton>& buttons);
+  void AnswerDialog();
   bool WalkToMarker();
   bool Press(const SeenButton& button, std::string what);
   void SetIntent(std::string what, std::string target = {});

@@ -44,6 +44,8 @@ struct ProbeName {
 constexpr ProbeName kProbes[] = {
     {"store", ProbeKind::Store, "key"},   {"active", ProbeKind::Active, "path"}, {"shown", ProbeKind::Shown, "path"},
     {"text", ProbeKind::Text, "path"},    {"log", ProbeKind::Log, "contains"},   {"event", ProbeKind::Event, "name"},
+    {"scene", ProbeKind::Scene, nullptr}, {"timeScale", ProbeKind::TimeScale, nullptr},
+    {"popup", ProbeKind::Popup, nullptr},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -106,9 +108,14 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   const ProbeName* name = nullptr;
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
-  if (!name) return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, text, log, event)", kind));
+  if (!name)
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, text, log, event, scene, timeScale, popup)", kind));
   out.kind = name->kind;
-  if (!r.OnlyMembers({"probe", name->subject, "expect"}) || !r.Text(name->subject, out.subject)) return false;
+  if (!name->subject) {
+    if (!r.OnlyMembers({"probe", "expect"})) return false;
+  } else if (!r.OnlyMembers({"probe", name->subject, "expect"}) || !r.Text(name->subject, out.subject)) {
+    return false;
+  }
   const io::Data* expect = d.Get("expect");
   out.hasExpect = expect != nullptr;
   if (!expect) return !needExpect || r.Fail("\"expect\" is missing: waitUntil needs something to wait for");
@@ -118,7 +125,10 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Store: fits = expect->isNull() || expect->isNumber() || expect->isString(); break;
     case ProbeKind::Active:
     case ProbeKind::Shown: fits = expect->isBool(); break;
-    case ProbeKind::Text: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::Text:
+    case ProbeKind::Scene:
+    case ProbeKind::Popup: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Log:
     case ProbeKind::Event: fits = expect->isBool() || (expect->isInt() && expect->asInt() >= 0); break;
   }
@@ -179,7 +189,7 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
   return true;
 }
 
-nlohmann::json ToJson(const io::Data& d) { return nlohmann::json::parse(d.ToJson(), nullptr, false); }
+nlohmann::ordered_json ToJson(const io::Data& d) { return nlohmann::ordered_json::parse(d.ToJson(), nullptr, false); }
 
 // Runs one scenario on one engine.
 class Runner {
@@ -228,7 +238,7 @@ class Runner {
   void Report(const Outcome& o, const char* action, const std::string& subject) {
     if (o) return;
     ++failures_;
-    nlohmann::json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"do", action}};
+    nlohmann::ordered_json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"do", action}};
     if (!subject.empty()) line["subject"] = subject;
     line["ok"] = false;
     line["error"] = o.error;
@@ -241,12 +251,12 @@ class Runner {
       case Kind::Wait: RunUntilTime(Now() + s.seconds); return;
       case Kind::WaitUntil: {
         double end = Now() + s.seconds;
-        nlohmann::json value;
+        nlohmann::ordered_json value;
         while (!Evaluate(s.probe, value)) {
           if (Now() >= end || engine_.quitRequested()) {
             Report(Outcome::Fail(fmt::format("not {} after {} s (last value {})", ToJson(s.probe.expect).dump(),
                                              s.seconds, value.dump())),
-                   "waitUntil", ProbeNameOf(s.probe.kind).name + std::string(" ") + s.probe.subject);
+                   "waitUntil", ProbeNameOf(s.probe.kind).name + (s.probe.subject.empty() ? "" : " " + s.probe.subject));
             return;
           }
           Frame();
@@ -322,11 +332,11 @@ class Runner {
   }
 
   void Probe(const ScenarioProbe& p) {
-    nlohmann::json value;
+    nlohmann::ordered_json value;
     bool ok = Evaluate(p, value);
     const ProbeName& name = ProbeNameOf(p.kind);
-    nlohmann::json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"probe", name.name}};
-    line[name.subject] = p.subject;
+    nlohmann::ordered_json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"probe", name.name}};
+    if (name.subject) line[name.subject] = p.subject;
     line["value"] = value;
     if (p.hasExpect) {
       line["expect"] = ToJson(p.expect);
@@ -337,7 +347,7 @@ class Runner {
   }
 
   // The probe's current value, and whether it matches the expectation (true when there is none).
-  bool Evaluate(const ScenarioProbe& p, nlohmann::json& value) {
+  bool Evaluate(const ScenarioProbe& p, nlohmann::ordered_json& value) {
     const io::Data& e = p.expect;
     switch (p.kind) {
       case ProbeKind::Store: {
@@ -378,6 +388,26 @@ class Runner {
         value = count;
         if (!p.hasExpect) return true;
         return e.isBool() ? (count > 0) == e.asBool() : count == e.asInt();
+      }
+      case ProbeKind::Scene: {
+        const eng::Scene* scene = engine_.activeScene();
+        if (scene) value = scene->name;
+        else value = nullptr;
+        if (!p.hasExpect) return true;
+        return e.isNull() ? !scene : (scene && scene->name == e.asString());
+      }
+      case ProbeKind::Popup: {
+        std::vector<Hands::Dialog> dialogs = hands_.Dialogs();
+        if (dialogs.empty()) value = nullptr;
+        else value = dialogs.front().text;
+        if (!p.hasExpect) return true;
+        if (e.isNull()) return dialogs.empty();
+        return !dialogs.empty() && dialogs.front().text.find(e.asString()) != std::string::npos;
+      }
+      case ProbeKind::TimeScale: {
+        double scale = engine_.time().timeScale;
+        value = scale;
+        return !p.hasExpect || std::fabs(scale - e.asDouble()) < 1e-6;
       }
       case ProbeKind::Event: {
         int64_t count = static_cast<int64_t>(sdk::firebase::Analytics::Get().Count(p.subject));

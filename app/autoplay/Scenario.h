@@ -21,7 +21,10 @@
 //   { "do": "press", "path": "Canvas/MainMenu/Play" }          a tap; fails when it would not press
 //   { "do": "walkTo", "path": "Level0/Task1/Door", "timeout": 60 }   walk (or drive) to the object
 //   { "do": "enter", "path": "Level0/Task1/Trigger", "timeout": 60 } walk (or drive) into its volume
-//   { "do": "answerPopup", "button": "first" | "second" }       "first" is also the one-button "Ok"
+//   { "do": "answerPopup", "button": "first" | "second" }       the oldest native popup ("first" is also
+//                                                               a message's only button)
+//   { "do": "answerPopup", "button": "accept" | "decline" }     the consent dialog, personalised adverts
+//                                                               switched on or off first
 //   { "do": "purchase", "result": "complete" | "cancel" }      the purchase waiting for the player
 //   { "do": "background" }   { "do": "foreground" }             leave the app and come back
 //   { "do": "reachability", "value": "NotReachable" }          or ReachableViaCarrierDataNetwork,
@@ -37,6 +40,11 @@
 //   { "probe": "text", "path": "Canvas/Coins", "expect": "200" }         the Text on or under it
 //   { "probe": "log", "contains": "Graphic Quality is Medium", "expect": true }
 //   { "probe": "event", "name": "mainmenu", "expect": true }   true/false: sent or not; a number: how often
+//   { "probe": "scene", "expect": "MainMenu" }                  the active scene's name
+//   { "probe": "timeScale", "expect": 0 }                       the game's time scale
+//   { "probe": "popup", "expect": "No Internet" }               the oldest system dialog on screen
+//                                                               ("title: message"; expect: a part of it,
+//                                                               or null for none)
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -51,9 +59,9 @@ namespace app { class GameApp; }
 namespace autoplay {
 
 struct ScenarioProbe {
-  enum class Kind { Store, Active, Shown, Text, Log, Event };
+  enum class Kind { Store, Active, Shown, Text, Log, Event, Scene, TimeScale, Popup };
   Kind kind = Kind::Store;
-  std::string subject;  // the key, path, log fragment or event name
+  std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
   bool hasExpect = false;
   io::Data expect;
 };

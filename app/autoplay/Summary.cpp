@@ -22,7 +22,7 @@ std::string EntryText(const eng::Store::Entry& e) {
   return {};
 }
 
-nlohmann::json EntryJson(const eng::Store::Entry& e) {
+nlohmann::ordered_json EntryJson(const eng::Store::Entry& e) {
   switch (e.type) {
     case eng::Store::ValueType::Int: return e.i;
     case eng::Store::ValueType::Float: return e.f;
@@ -51,7 +51,7 @@ Summary Summarize(eng::Engine& engine, const PlayResult& play) {
 }
 
 std::string SummaryJson(const Summary& s) {
-  nlohmann::json j;
+  nlohmann::ordered_json j;
   j["finished"] = s.play.finished;
   j["stuck"] = s.play.stuck;
   if (s.play.stuck) j["stuckAt"] = s.play.stuckReport;
@@ -59,10 +59,10 @@ std::string SummaryJson(const Summary& s) {
   j["completed"] = s.play.completed;
   j["skipped"] = s.play.skipped;
   j["coins"] = s.coins;
-  nlohmann::json entries = nlohmann::json::object();
+  nlohmann::ordered_json entries = nlohmann::ordered_json::object();
   for (const auto& e : s.entries) entries[e.key] = EntryJson(e);
   j["store"] = entries;
-  nlohmann::json events = nlohmann::json::object();
+  nlohmann::ordered_json events = nlohmann::ordered_json::object();
   for (auto& [name, count] : s.events) events[name] = count;
   j["events"] = events;
   j["simulatedSeconds"] = s.play.simulatedSeconds;
