@@ -52,7 +52,8 @@ eng::GameObject* LevelRig::Make(const std::string& name, bool active, eng::GameO
   return o;
 }
 
-LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount) : world(w) {
+LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount, const std::function<void(LevelRig&)>& wire)
+    : world(w) {
   RegisterTypesOnce();
   scenes.Install(world.engine);
   eng::Engine::AwakeBatch batch(world.engine);
@@ -94,6 +95,7 @@ LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount) : world(w) {
   level->AudioListnerr = Make("AudioListener", false);
   level->environemnt = Make("Environment", false);
   level->Player = Make("Player");
+  if (wire) wire(*this);
 }
 
 void SetLevelState(int currentLevel, int opneLevels, int score) {

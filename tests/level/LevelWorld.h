@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the level tests: every type registered once, a world with an in-memory store, empty
 // stand-in scenes that count their loads, and a level controller wired to the panels it drives.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ struct SceneCounter {
 };
 
 // A level controller with `levelCount` inactive level roots ("Level0"...), the panels, texts and UI roots
-// it drives, an AdsManager and a LabAnalytics. Everything wakes when the constructor returns; call
-// Start() (one frame) to run the controller's start step.
+// it drives, an AdsManager and a LabAnalytics. `wire` runs before anything wakes (to set fields that the
+// controller's creation step reads); everything wakes when the constructor returns. Start() (one frame)
+// runs the controller's start step.
 struct LevelRig {
-  explicit LevelRig(testing_support::GameWorld& world, int levelCount = 29);
+  explicit LevelRig(testing_support::GameWorld& world, int levelCount = 29,
+                    const std::function<void(LevelRig&)>& wire = {});
   void Start() { world.engine.Step(1.0 / 30.0); }
   // Runs `seconds` of game time at 30 frames per second.
   void Run(double seconds) { world.engine.RunFor(seconds, 1.0 / 30.0); }
