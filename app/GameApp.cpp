@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/media/Media.h"
+#include "platform/sdk/RegisterSdk.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 #include "platform/store/PrefsTool.h"
 #include "platform/store/Store.h"
@@ -27,6 +28,7 @@ void RegisterAllTypes() {
     eng::RegisterMediaTypes(r);
     eng::RegisterTweenTypes(r);
     eng::RegisterDeviceTypes(r);
+    sdk::RegisterSdkTypes(r);
     RegisterStateTypes(r);
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);

@@ -72,6 +72,12 @@ class Component : public Object {
   int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
 };
 
+// Finds the registered type of a component made in code (installed by the registry), so that calls by
+// type name reach it as they reach components made from scene files.
+using TypeResolver = const io::TypeInfo* (*)(const Component&);
+void SetTypeResolver(TypeResolver resolver);
+const io::TypeInfo* ResolveType(const Component& c);
+
 template <class T>
 constexpr uint8_t HooksOf() {
   uint8_t h = 0;

@@ -29,20 +29,28 @@ void GameObject::RecomputeActive(bool parentActive) {
   else engine_.DeactivateTree(*this);
 }
 
+namespace {
+TypeResolver gTypeResolver = nullptr;
+}  // namespace
+
+void SetTypeResolver(TypeResolver resolver) { gTypeResolver = resolver; }
+const io::TypeInfo* ResolveType(const Component& c) { return gTypeResolver ? gTypeResolver(c) : nullptr; }
+
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks, const io::TypeInfo* type) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   raw->hooks_ = hooks;
-  if (type) raw->typeInfo_ = type;
+  raw->typeInfo_ = type ? type : ResolveType(*raw);
   components_.push_back(std::move(c));
   if (activeInHierarchy_) engine_.AwakeAndEnable(*raw);
   return raw;
 }
 
 Component* GameObject::GetComponentByName(std::string_view typeName) const {
+  if (typeName == "Transform") return const_cast<Transform*>(&transform_);
   for (auto& c : components_) {
     if (c->destroyRequested()) continue;
-    for (const io::TypeInfo* t = c->typeInfo(); t;) {
+    for (const io::TypeInfo* t = c->typeInfo() ? c->typeInfo() : ResolveType(*c); t;) {
       if (t->name == typeName) return c.get();
       t = t->bases.empty() ? nullptr : t->bases.front();
     }

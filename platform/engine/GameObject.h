@@ -42,12 +42,14 @@ class GameObject : public Object {
   Component* AddComponent(std::unique_ptr<Component> c, uint8_t hooks, const io::TypeInfo* type);
 
   template <class T> T* GetComponent() const {
+    if constexpr (std::is_base_of_v<T, Transform>) return const_cast<Transform*>(&transform_);
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
     return nullptr;
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    if constexpr (std::is_base_of_v<T, Transform>) out.push_back(const_cast<Transform*>(&transform_));
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
     return out;

@@ -63,6 +63,24 @@ struct Color {
   static constexpr Color green() { return {0, 1, 0, 1}; }
 };
 
+// An axis-aligned box: centre and size.
+struct Bounds {
+  Vec3 center;
+  Vec3 size;
+  static Bounds FromMinMax(Vec3 min, Vec3 max) { return {(min + max) * 0.5f, max - min}; }
+  Vec3 extents() const { return size * 0.5f; }
+  Vec3 min() const { return center - extents(); }
+  Vec3 max() const { return center + extents(); }
+  bool Contains(Vec3 p) const {
+    Vec3 a = min(), b = max();
+    return p.x >= a.x && p.x <= b.x && p.y >= a.y && p.y <= b.y && p.z >= a.z && p.z <= b.z;
+  }
+  bool Intersects(const Bounds& o) const {
+    Vec3 a = min(), b = max(), c = o.min(), d = o.max();
+    return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
+  }
+};
+
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 }  // namespace eng

@@ -25,7 +25,7 @@ Bounds BoxCollider::bounds() const {
   Vec3 c = transform().TransformPoint(center);
   Vec3 s = Vec3::Scale(transform().lossyScale(), size) * 0.5f;
   s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
-  return {c - s, c + s};
+  return {c, s * 2.0f};
 }
 
 Vec3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }
@@ -38,7 +38,7 @@ float SphereCollider::worldRadius() const {
 Bounds SphereCollider::bounds() const {
   Vec3 c = worldCenter();
   float r = worldRadius();
-  return {c - Vec3{r, r, r}, c + Vec3{r, r, r}};
+  return {c, Vec3{r, r, r} * 2.0f};
 }
 
 bool SphereCollider::Overlaps(const Collider& other) const {
@@ -50,7 +50,8 @@ bool SphereCollider::Overlaps(const Collider& other) const {
     return Vec3::Dot(d, d) <= rr * rr;
   }
   Bounds b = other.bounds();
-  Vec3 q{std::clamp(c.x, b.min.x, b.max.x), std::clamp(c.y, b.min.y, b.max.y), std::clamp(c.z, b.min.z, b.max.z)};
+  Vec3 lo = b.min(), hi = b.max();
+  Vec3 q{std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y), std::clamp(c.z, lo.z, hi.z)};
   Vec3 d = c - q;
   return Vec3::Dot(d, d) <= r * r;
 }

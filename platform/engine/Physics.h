@@ -8,15 +8,6 @@ namespace eng {
 
 class Rigidbody;
 
-struct Bounds {
-  Vec3 min, max;
-  bool Intersects(const Bounds& o) const {
-    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
-           min.z <= o.max.z && max.z >= o.min.z;
-  }
-  Vec3 center() const { return (min + max) * 0.5f; }
-};
-
 class Collider : public Component {
  public:
   bool isTrigger = false;

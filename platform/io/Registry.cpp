@@ -286,8 +286,12 @@ bool Codec<std::vector<bool>>::Read(const Data& d, std::vector<bool>& out, LoadC
 // ---- Registry -----------------------------------------------------------------------------------------
 
 Registry& Registry::Global() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = [] {
+    static Registry r;
+    eng::SetTypeResolver([](const eng::Component& c) { return r.Find(typeid(c)); });
+    return &r;
+  }();
+  return *registry;
 }
 
 TypeInfo& Registry::Add(std::string name, std::type_index type, TypeInfo::Category category) {

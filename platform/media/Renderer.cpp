@@ -13,11 +13,6 @@ Material::Material(const Material& other)
   path.clear();  // a copy is not the asset file
 }
 
-bool Bounds::Contains(Vec3 p) const {
-  Vec3 lo = min(), hi = max();
-  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-}
-
 // ---- renderer ---------------------------------------------------------------------------------------
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {

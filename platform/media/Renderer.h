@@ -25,15 +25,6 @@ class Material : public io::Asset {
   std::string shader = "Standard";
 };
 
-struct Bounds {
-  Vec3 center;
-  Vec3 size;
-  Vec3 extents() const { return size * 0.5f; }
-  Vec3 min() const { return center - extents(); }
-  Vec3 max() const { return center + extents(); }
-  bool Contains(Vec3 p) const;
-};
-
 class Renderer : public Component {
  public:
   // The materials as set in the scene; entries may be shared with other renderers.

@@ -22,6 +22,8 @@ class TimelineTest : public MediaTest {
       dir->AddSignalListener(s, [this, s] { fired.push_back(s); });
     dir->stopped.AddListener([this](PlayableDirector&) { ++stops; });
   }
+  // The director reports "stopped" when it goes away; let that happen while this fixture still exists.
+  void TearDown() override { e.DestroyImmediate(dir->gameObject()); }
 };
 }  // namespace
 
