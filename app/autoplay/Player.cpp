@@ -111,7 +111,7 @@ bool IsMarker(const eng::GameObject& go) {
 eng::Vec3 MarkerPoint(const eng::GameObject& go) {
   for (const auto& c : go.components())
     if (auto* collider = dynamic_cast<const eng::Collider*>(c.get()); collider && collider->isTrigger)
-      return collider->bounds().center();
+      return collider->bounds().center;
   return go.transform().position();
 }
 
@@ -171,6 +171,7 @@ struct Player::Memory {
   // Shops, once, on request.
   bool shopsDone = false;
   size_t shopStep = 0;
+  int shopPresses = 0;
   double shopStepSince = -1;
 
   // Progress: states seen in this run and the last time a new one appeared.
@@ -363,6 +364,14 @@ void Player::Act(const std::vector<SeenButton>& all) {
     return nullptr;
   };
 
+  // The shop visit starts from the main menu and goes through whatever panels it opens.
+  bool menuPanel = screen_ == Screen::MainMenu || screen_ == Screen::ModeChoice || screen_ == Screen::LevelPanel ||
+                   screen_ == Screen::MenuOverlay || screen_ == Screen::Shop;
+  if (menuPanel && !m.shopsDone && (m.shopStep > 0 || screen_ == Screen::MainMenu)) {
+    ActShops(buttons);
+    if (!m.shopsDone) return;
+  }
+
   switch (screen_) {
     case Screen::Splash:
       SetIntent("wait for the splash screen to end");
@@ -430,10 +439,6 @@ void Player::AnswerDialog() {
 
 void Player::ActMenu(const std::vector<SeenButton>& buttons) {
   Memory& m = *memory_;
-  if (!m.shopsDone) {
-    ActShops(buttons);
-    return;
-  }
   int goal = Goal();
   auto pick = [&](Role role, int number) -> const SeenButton* {
     for (const SeenButton& b : buttons)
@@ -506,10 +511,53 @@ void Player::ActMenu(const std::vector<SeenButton>& buttons) {
     SetIntent(fmt::format("find the button of level {}", goal));
 }
 
+namespace {
+
+// The shop visit: the reward box first (it pays), then a hair colour and an outfit for the first
+// character, then a pet. A step whose button does not show up in time is passed over.
+struct ShopStep {
+  const char* method;
+  int arg;    // -1: any
+  int times;  // presses
+};
+constexpr ShopStep kShopVisit[] = {
+    {"BtnWatchAndwinPanelOpen", -1, 1}, {"WatchAdButtonClick", -1, 6}, {"CloseUI", -1, 1},
+    {"BtnCustomPlayerSelection", -1, 1}, {"btnPlayerSelecitonFemale", 0, 1}, {"btnChangeHairColorTemp", 1, 1},
+    {"BtnBuy", 0, 1}, {"btnChangeClothColorTemp", 1, 1}, {"BtnBuy", 2, 1}, {"BisableBuyButton", -1, 1},
+    {"btnPlayerSelecitonPet", -1, 1}, {"BtnChosePet", 1, 1}, {"buyPet", -1, 1}, {"btnBackfromPetSelection", -1, 1},
+};
+constexpr double kShopStepPatience = 5;
+
+}  // namespace
+
 void Player::ActShops(const std::vector<SeenButton>& buttons) {
-  // Filled in with the shop visit.
-  (void)buttons;
-  memory_->shopsDone = true;
+  Memory& m = *memory_;
+  double now = engine_.time().unscaledTime;
+  if (m.shopStep >= std::size(kShopVisit)) {
+    m.shopsDone = true;
+    return;
+  }
+  const ShopStep& step = kShopVisit[m.shopStep];
+  if (m.shopStepSince < 0) m.shopStepSince = now;
+  for (const SeenButton& b : buttons) {
+    const int* arg = std::get_if<int>(&b.arg);
+    if (b.method != step.method || (step.arg >= 0 && (!arg || *arg != step.arg))) continue;
+    if (now - m.lastPressAt < kBetweenPresses) return;
+    Press(b, fmt::format("visit the shops: {}", step.method));
+    if (++m.shopPresses >= step.times) {
+      ++m.shopStep;
+      m.shopPresses = 0;
+      m.shopStepSince = -1;
+    }
+    NoteProgress();
+    return;
+  }
+  SetIntent(fmt::format("visit the shops: wait for {}", step.method));
+  if (now - m.shopStepSince >= kShopStepPatience) {
+    ++m.shopStep;
+    m.shopPresses = 0;
+    m.shopStepSince = -1;
+  }
 }
 
 void Player::ActLevel(const std::vector<SeenButton>& buttons) {

@@ -311,7 +311,7 @@ class Runner {
         eng::Vec3 point = target->transform().position();
         if (enter)
           for (eng::Collider* c : target->GetComponents<eng::Collider>())
-            if (c->isActiveAndEnabled()) point = c->bounds().center();
+            if (c->isActiveAndEnabled()) point = c->bounds().center;
         eng::Vec3 offset = point - body->transform().position();
         distance = offset.magnitude();
         bool there = enter ? Hands::Touching(*body, *target) : distance <= kAt;
