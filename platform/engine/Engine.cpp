@@ -767,7 +767,8 @@ void Engine::ProcessSceneOps() {
     std::string error;
     switch (op.kind) {
       case SceneOp::Kind::LoadSingle:
-        if (!DoLoadSingle(op.name, error)) Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
+        if (!DoLoad(op.name, LoadSceneMode::Single, error))
+          Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
         break;
       case SceneOp::Kind::LoadAsync:
         if (--op.framesLeft > 0) {
@@ -775,11 +776,7 @@ void Engine::ProcessSceneOps() {
           keep.push_back(std::move(op));
           break;
         }
-        if (op.mode == LoadSceneMode::Single) {
-          if (!DoLoadSingle(op.name, error)) Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
-        } else if (!DoLoadAdditive(op.name, error)) {
-          Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
-        }
+        if (!DoLoad(op.name, op.mode, error)) Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
         op.op->Complete();
         break;
       case SceneOp::Kind::Unload:
@@ -799,7 +796,7 @@ void Engine::ProcessSceneOps() {
   ops = std::move(keep);
 }
 
-bool Engine::DoLoadSingle(const std::string& name, std::string& error) {
+bool Engine::DoLoad(const std::string& name, LoadSceneMode mode, std::string& error) {
   if (!sceneSource_.Build) { error = "no scene source installed"; return false; }
   if (sceneSource_.Prepare && !sceneSource_.Prepare(name, error)) return false;
   auto fresh = std::make_unique<Scene>();
@@ -809,41 +806,22 @@ bool Engine::DoLoadSingle(const std::string& name, std::string& error) {
   fresh->buildIndex = it == list.end() ? -1 : static_cast<int>(it - list.begin());
   Scene* scene = fresh.get();
   scenes_.push_back(std::move(fresh));
-  {
-    AwakeBatch batch(*this);
-    if (!sceneSource_.Build(name, *scene, error)) {
-      DoUnload(*scene);  // nothing was awake yet; the current scenes stay as they were
-      return false;
-    }
+  AwakeBatch batch(*this);
+  if (!sceneSource_.Build(name, *scene, error)) {
+    DoUnload(*scene);  // nothing was awake yet; the loaded scenes stay as they were
+    return false;
+  }
+  if (mode == LoadSceneMode::Single) {
     // Replace everything else except objects marked to survive loads.
     std::vector<Scene*> old;
     for (auto& s : scenes_)
       if (s.get() != scene && s.get() != dontDestroyScene_) old.push_back(s.get());
     for (Scene* s : old) DoUnload(*s);
-    scene->isLoaded = true;
     activeScene_ = scene;
-  }
-  return true;
-}
-
-Scene* Engine::DoLoadAdditive(const std::string& name, std::string& error) {
-  if (!sceneSource_.Build) { error = "no scene source installed"; return nullptr; }
-  if (sceneSource_.Prepare && !sceneSource_.Prepare(name, error)) return nullptr;
-  auto fresh = std::make_unique<Scene>();
-  fresh->name = name;
-  auto& list = sceneSource_.buildList;
-  auto it = std::find(list.begin(), list.end(), name);
-  fresh->buildIndex = it == list.end() ? -1 : static_cast<int>(it - list.begin());
-  Scene* scene = fresh.get();
-  scenes_.push_back(std::move(fresh));
-  AwakeBatch batch(*this);
-  if (!sceneSource_.Build(name, *scene, error)) {
-    DoUnload(*scene);
-    return nullptr;
   }
   scene->isLoaded = true;
   if (!activeScene_) activeScene_ = scene;
-  return scene;
+  return true;
 }
 
 void Engine::DoUnload(Scene& scene) {

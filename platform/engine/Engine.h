@@ -162,8 +162,7 @@ class Engine {
   void RunPhysics(float dt);
   void ResumeRoutines(bool endOfFrame);
   void RunHooks(FramePhase phase);
-  bool DoLoadSingle(const std::string& name, std::string& error);
-  Scene* DoLoadAdditive(const std::string& name, std::string& error);
+  bool DoLoad(const std::string& name, LoadSceneMode mode, std::string& error);
   void DoUnload(Scene& scene);
 
   TimeState time_;
