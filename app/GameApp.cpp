@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "ads/RegisterAds.h"
+#include "level/LevelTypes.h"
+#include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
@@ -32,6 +34,8 @@ void RegisterAllTypes() {
     RegisterStateTypes(r);
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);
+    RegisterMenuTypes(r);
+    RegisterLevelTypes(r);
   });
 }
 
