@@ -1,5 +1,7 @@
 #include "app/autoplay/Summary.h"
 
+#include <sys/resource.h>
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -47,6 +49,8 @@ Summary Summarize(eng::Engine& engine, const PlayResult& play) {
       if (auto e = store->Find(key)) s.entries.push_back(*e);
   }
   for (const auto& e : sdk::firebase::Analytics::Get().events()) ++s.events[e.name];
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) s.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return s;
 }
 
@@ -69,6 +73,7 @@ std::string SummaryJson(const Summary& s) {
   j["wallSeconds"] = s.play.wallSeconds;
   j["frames"] = s.play.frames;
   j["speedup"] = s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0;
+  j["peakRssMB"] = s.peakRssMb;
   return j.dump(2) + "\n";
 }
 
@@ -83,8 +88,9 @@ std::string SummaryText(const Summary& s) {
   for (const auto& e : s.entries) out += fmt::format(" {}={}", e.key, EntryText(e));
   out += "\nevents:";
   for (auto& [name, count] : s.events) out += fmt::format(" {}={}", name, count);
-  out += fmt::format("\nsimulated: {:.1f} s, wall: {:.3f} s ({:.0f}x real time)\n", s.play.simulatedSeconds,
-                     s.play.wallSeconds, s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0);
+  out += fmt::format("\nsimulated: {:.1f} s, wall: {:.3f} s ({:.0f}x real time), peak memory {:.1f} MB\n",
+                     s.play.simulatedSeconds, s.play.wallSeconds,
+                     s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0, s.peakRssMb);
   if (s.play.stuck) out += "stuck: " + s.play.stuckReport + "\n";
   return out;
 }

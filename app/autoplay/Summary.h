@@ -19,6 +19,7 @@ struct Summary {
   // The main entries present in the store.
   std::vector<eng::Store::Entry> entries;
   std::map<std::string, int> events;
+  double peakRssMb = 0;  // of the whole process so far
 };
 
 Summary Summarize(eng::Engine& engine, const PlayResult& play);
