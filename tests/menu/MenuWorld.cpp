@@ -66,6 +66,12 @@ void MenuWorld::StartMenu() {
   ASSERT_NE(MainMenuUI::instance.get(), nullptr) << "the main menu did not load";
 }
 
+void MenuWorld::OpenMainMenu() {
+  StartMenu();
+  Wait(4.1);
+  EXPECT_TRUE(Shown("Canvas/MainPanel"));
+}
+
 MainMenuUI& MenuWorld::menu() const { return *MainMenuUI::instance; }
 
 RewardBox& MenuWorld::rewardBox() const {

@@ -21,6 +21,8 @@ class MenuWorld : public testing_support::GameWorld {
 
   // Loads scene 1 and runs the frames until its components have started.
   void StartMenu();
+  // StartMenu, then past the loading panel to the main menu panel.
+  void OpenMainMenu();
   // Steps frames of 1/30 s for `seconds` of game time.
   void Wait(double seconds) { Run(seconds); }
 
