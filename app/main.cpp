@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
   autoplayCmd->add_option("--stuck-seconds", play.stuckSeconds, "simulated time without progress that counts as stuck")
       ->capture_default_str();
   autoplayCmd->add_flag("--json", autoJson, "machine-readable summary");
+  bool trace = false;
+  autoplayCmd->add_flag("--trace", trace, "print every intent to the error output as it is taken up");
 
   auto* scriptCmd = cli.add_subcommand("script", "run a scenario file; one JSON line per probe");
   std::string scenarioFile;
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     play.seed = options.seed;
+    if (trace) play.trace = [](const std::string& line) { std::cerr << line << "\n"; };
   }
   autoplay::Scenario scenario;
   std::unique_ptr<ScratchFolder> scratch;

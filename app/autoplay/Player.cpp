@@ -227,8 +227,12 @@ int Player::NextGoalAfter(int level) const {
 }
 
 void Player::SetIntent(std::string what, std::string target) {
+  if (what == intent_.what && target == intent_.target) return;
   intent_.what = std::move(what);
   intent_.target = std::move(target);
+  if (options_.trace)
+    options_.trace(fmt::format("[{:.1f} s] {}: {}{}", engine_.time().unscaledTime, ScreenName(screen_), intent_.what,
+                               intent_.target.empty() ? "" : " (" + intent_.target + ")"));
 }
 
 std::string Player::Where() const {

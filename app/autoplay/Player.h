@@ -7,6 +7,7 @@
 // It is a small state machine over what is on screen (splash, loading, menu panels, level description,
 // task, task-done panel, completion panel, pause menu, dialogs) with one intent at a time, so that a run
 // that makes no progress can say where it is and what it was trying to do.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct PlayOptions {
   double stuckSeconds = 300;        // no progress for this long (simulated) ends the run as stuck
   double maxSeconds = 6 * 3600.0;   // simulated time cap, whatever happens
   uint64_t seed = 1;
+  // Told every new intent, as "[12.3 s] main menu: open the mode choice (Canvas/MainPanel/PlayBtn)".
+  std::function<void(const std::string&)> trace;
 };
 
 enum class Screen {

@@ -17,6 +17,7 @@
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WorldInput.h"
 
 namespace autoplay {
 
@@ -45,7 +46,7 @@ constexpr ProbeName kProbes[] = {
     {"store", ProbeKind::Store, "key"},   {"active", ProbeKind::Active, "path"}, {"shown", ProbeKind::Shown, "path"},
     {"text", ProbeKind::Text, "path"},    {"log", ProbeKind::Log, "contains"},   {"event", ProbeKind::Event, "name"},
     {"scene", ProbeKind::Scene, nullptr}, {"timeScale", ProbeKind::TimeScale, nullptr},
-    {"popup", ProbeKind::Popup, nullptr},
+    {"popup", ProbeKind::Popup, nullptr},  {"pressable", ProbeKind::Pressable, "path"},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -109,7 +110,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, text, log, event, scene, timeScale, popup)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup)", kind));
   out.kind = name->kind;
   if (!name->subject) {
     if (!r.OnlyMembers({"probe", "expect"})) return false;
@@ -124,7 +125,8 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   switch (out.kind) {
     case ProbeKind::Store: fits = expect->isNull() || expect->isNumber() || expect->isString(); break;
     case ProbeKind::Active:
-    case ProbeKind::Shown: fits = expect->isBool(); break;
+    case ProbeKind::Shown:
+    case ProbeKind::Pressable: fits = expect->isBool(); break;
     case ProbeKind::Text:
     case ProbeKind::Scene:
     case ProbeKind::Popup: fits = expect->isString() || expect->isNull(); break;
@@ -371,6 +373,13 @@ class Runner {
         bool on = go && (p.kind == ProbeKind::Active ? go->activeInHierarchy() : Shown(engine_, p.subject));
         value = on;
         return !p.hasExpect || on == e.asBool();
+      }
+      case ProbeKind::Pressable: {
+        eng::GameObject* go = engine_.FindByPath(p.subject);
+        eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+        bool pressable = button && button->IsInteractable() && eng::IsShown(*go);
+        value = pressable;
+        return !p.hasExpect || pressable == e.asBool();
       }
       case ProbeKind::Text: {
         eng::GameObject* go = engine_.FindByPath(p.subject);

@@ -37,6 +37,7 @@
 //   { "probe": "store", "key": "Session", "expect": 1 }         value null when the entry is absent
 //   { "probe": "active", "path": "Canvas/NoInternet", "expect": true }   active in the hierarchy
 //   { "probe": "shown", "path": "Canvas/MainMenu", "expect": true }      active, not scaled to 0
+//   { "probe": "pressable", "path": "Canvas/Mode2", "expect": false }    a tap would press it
 //   { "probe": "text", "path": "Canvas/Coins", "expect": "200" }         the Text on or under it
 //   { "probe": "log", "contains": "Graphic Quality is Medium", "expect": true }
 //   { "probe": "event", "name": "mainmenu", "expect": true }   true/false: sent or not; a number: how often
@@ -59,7 +60,7 @@ namespace app { class GameApp; }
 namespace autoplay {
 
 struct ScenarioProbe {
-  enum class Kind { Store, Active, Shown, Text, Log, Event, Scene, TimeScale, Popup };
+  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
   bool hasExpect = false;
