@@ -548,10 +548,10 @@ void Player::ActShops(const std::vector<SeenButton>& buttons) {
     if (b.method != step.method || (step.arg >= 0 && (!arg || *arg != step.arg))) continue;
     if (now - m.lastPressAt < kBetweenPresses) return;
     Press(b, fmt::format("visit the shops: {}", step.method));
+    m.shopStepSince = -1;
     if (++m.shopPresses >= step.times) {
       ++m.shopStep;
       m.shopPresses = 0;
-      m.shopStepSince = -1;
     }
     NoteProgress();
     return;
