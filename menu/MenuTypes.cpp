@@ -3,8 +3,6 @@
 #include "menu/MainMenuUI.h"
 #include "menu/PurchaseHandlers.h"
 #include "menu/RewardBox.h"
-#include <string>
-
 #include "platform/engine/Transform.h"
 #include "platform/io/Registry.h"
 #include "platform/media/Audio.h"
@@ -14,19 +12,6 @@
 #include "platform/ui/Ui.h"
 
 namespace {
-
-// A transform is not one of its object's components, so a transform field names the object and binds to
-// that object's transform.
-template <class T>
-void TransformField(io::TypeBuilder<T>& b, std::string name, eng::Ref<eng::Transform> T::*member) {
-  b.info().fields.push_back({std::move(name), [member](void* object, const io::Data& d, io::LoadContext& ctx) {
-                               T* self = static_cast<T*>(static_cast<eng::Component*>(object));
-                               return io::ReadObjectRef(d, ctx, [self, member](eng::GameObject* go, std::string_view,
-                                                                               io::LoadContext&) {
-                                 self->*member = &go->transform();
-                               });
-                             }});
-}
 
 void RegisterMainMenuUI(io::Registry& r) {
   auto m = r.Component<MainMenuUI>("MainMenuUI");
@@ -207,11 +192,12 @@ void RegisterRewardBox(io::Registry& r) {
       .Field("RewardType", &RB::UserReward::RewardType)
       .Field("Icon", &RB::UserReward::Icon)
       .Field("Amount", &RB::UserReward::Amount);
-  auto b = r.Component<RB>("RewardBox");
-  b.Field("rewardBoxUICanvas", &RB::rewardBoxUICanvas).Field("mainMenuUIPanel", &RB::mainMenuUIPanel);
-  TransformField(b, "rewardsParent", &RB::rewardsParent);
-  TransformField(b, "rewardsCheckMarksParent", &RB::rewardsCheckMarksParent);
-  b.Field("noMoreRewardsPanel", &RB::noMoreRewardsPanel)
+  r.Component<RB>("RewardBox")
+      .Field("rewardBoxUICanvas", &RB::rewardBoxUICanvas)
+      .Field("mainMenuUIPanel", &RB::mainMenuUIPanel)
+      .Field("rewardsParent", &RB::rewardsParent)
+      .Field("rewardsCheckMarksParent", &RB::rewardsCheckMarksParent)
+      .Field("noMoreRewardsPanel", &RB::noMoreRewardsPanel)
       .Field("progressBarFill", &RB::progressBarFill)
       .Field("remainingAdsBadge", &RB::remainingAdsBadge)
       .Field("watchAdButton", &RB::watchAdButton)
