@@ -4,7 +4,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config git \
   libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
-DATA ?= $(CURDIR)/build/data
+DATA ?=
 ARGS ?=
 
 .PHONY: setup build run test test-release test-asan bench clean
@@ -20,8 +20,10 @@ build: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# A fresh data folder (a fresh install) unless DATA names one.
 run: build
-	./build/release/app/game --data $(DATA) autoplay $(ARGS)
+	@data="$(DATA)"; [ -n "$$data" ] || data=$$(mktemp -d); \
+	echo "data folder: $$data"; ./build/release/app/game --data "$$data" autoplay $(ARGS)
 
 test-release: build
 	ctest --preset release -j $(JOBS)
