@@ -341,6 +341,10 @@ void MainMenuUI::scoreUpdate() {
 
 void MainMenuUI::buyCoinPack(int price) {
   Click();
+  if (price < 0) {
+    menu::LogOutOfRange("buyCoinPack", "coin pack", price);
+    return;
+  }
   Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), price));
   scoreUpdate();
 }

@@ -95,6 +95,10 @@ void iapbuy::RemoveAds() {
 }
 
 void iapbuy::addCoins(int coins) {
+  if (coins < 0) {
+    menu::LogOutOfRange("addCoins", "coin pack", coins);
+    return;
+  }
   Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), coins));
   if (MainMenuUI::instance) MainMenuUI::instance->scoreUpdate();
 }

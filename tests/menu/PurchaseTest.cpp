@@ -115,12 +115,18 @@ TEST(PurchaseTest, CoinPacksAddToTheBalanceAndTheTexts) {
   EXPECT_EQ(w.TextOf("Canvas/ItemButtons/Coins/Text"), "6200");
 }
 
-TEST(PurchaseTest, CoinAdditionsStopAtTheEndOfTheRange) {
+TEST(PurchaseTest, CoinAdditionsStopAtTheEndOfTheRangeAndRefuseNegativePacks) {
   MenuWorld w;
   Keys::Score.Set(2147483000);
   w.StartMenu();
   Purchases(w).addCoins(10000);
   EXPECT_EQ(Keys::Score.Get(), 2147483647);
+  // A negative pack in the data is refused rather than taken from the balance.
+  Purchases(w).addCoins(-500);
+  w.menu().buyCoinPack(-500);
+  EXPECT_EQ(Keys::Score.Get(), 2147483647);
+  EXPECT_TRUE(w.log().Contains("addCoins: coin pack -500 is out of range"));
+  EXPECT_TRUE(w.log().Contains("buyCoinPack: coin pack -500 is out of range"));
 }
 
 TEST(PurchaseTest, CustomisationPurchaseUnlocksNowAndOpensCharacterFourNext) {
