@@ -205,7 +205,8 @@ def finish(n, task, at, delay=1.0, ending=None):
     name = f"Level{n}"
     lc = comp("LevelComplete", CompleteLevelPanel=COMPLETE_PANEL, delay=delay,
               LastTaskPathAssets=f"{name}/Task{task}/Path/Arrow",
-              playButtonOnLastLevel=COMPLETE_PANEL + "/PlayAgain", nextBtnForLastLevel=COMPLETE_PANEL + "/NextLastLevel")
+              playButtonOnLastLevel=COMPLETE_PANEL + "/Navigation/PlayAgain",
+              nextBtnForLastLevel=COMPLETE_PANEL + "/Navigation/NextLastLevel")
     if ending:
         lc.update(HasEndingTimeline=True, EndingTimeLine=ending)
     return obj(f"Task{task}", children=[obj("Path", children=[
@@ -363,18 +364,23 @@ def wardrobe_canvas():
 
 def canvas():
     lh = lambda op, arg=None: call(LH, "LevelHandeler", op, arg)
-    complete = obj("LevelComplete", [comp("Image")], [
+    # The way out of the panel (next, home, replay) shows a second after the panel: by then the completion
+    # sequence has asked for its advert and sent its event, which leaving the level would cut short.
+    nav = COMPLETE_PANEL + "/Navigation"
+    complete = obj("LevelComplete", [comp("Image"), comp("EnableDisableEventTriggerer", delayTime=1,
+                                                         enableEvent=[set_active(nav, True)])], [
         text("Title", "Level complete!", 48),
         text("Reward", "0", 32), text("Reward1", "0", 24),
-        button("Next", "Next", [lh("BtnNextLevel")]),
         button("DoubleReward", "x2 coins", [lh("BtnDualCoin")]),
-        button("Home", "Home", [lh("BtnHome")]),
-        button("Restart", "Replay", [lh("BtnRestart")]),
         obj("Stars", children=[obj(f"Star{i}", [comp("Image", color=[0.5, 0.5, 0.5, 1]),
                                                  comp("Button", onClick=[lh("RateGame", i)])]) for i in range(5)]),
         button("Rate", "Rate us", [lh("RateUs")]),
-        button("NextLastLevel", "Next", [lh("BtnNextLevel")], active=False),
-        button("PlayAgain", "Play again", [lh("BtnplayLevel")], active=False),
+        obj("Navigation", children=[
+            button("Next", "Next", [lh("BtnNextLevel")]),
+            button("Home", "Home", [lh("BtnHome")]),
+            button("Restart", "Replay", [lh("BtnRestart")]),
+            button("NextLastLevel", "Next", [lh("BtnNextLevel")], active=False),
+            button("PlayAgain", "Play again", [lh("BtnplayLevel")], active=False)], active=False),
         obj("Countdown", [comp("CountDouwn", countdownDuration=5, countdownText=COMPLETE_PANEL + "/Countdown/Digits",
                                Timer=COMPLETE_PANEL + "/Countdown", LevelComplete=COMPLETE_PANEL)],
             [text("Digits", "", 30)])], active=False)
@@ -444,7 +450,7 @@ def scene():
             "level/materials/PreviewCloth.json", "level/materials/PreviewEyes.json", "level/materials/PreviewHair.json"])])]
         + [obj(f"Shoes{i}", [comp("MeshRenderer")], active=(i == 0)) for i in range(3)], position=[200, 0, 0])
     manager = comp("LevelHandeler",
-                   CompleteLevelPanel=COMPLETE_PANEL, nextBtnForLastLevel=COMPLETE_PANEL + "/Next",
+                   CompleteLevelPanel=COMPLETE_PANEL, nextBtnForLastLevel=COMPLETE_PANEL + "/Navigation/Next",
                    AudioListnerr="AudioListener", environemnt="Environment",
                    audioBG="Managers/Audio/Music", audioData="Managers/Audio/Click",
                    ScoreText=SCREEN_UI + "/Coins",
@@ -465,6 +471,7 @@ def scene():
                    PausePanel=PANELS + "/Pause", LoadingPanel=PANELS + "/Loading", loadingSlider=PANELS + "/Loading/Bar",
                    LevelCompletePanel=COMPLETE_PANEL, LowCoin=PANELS + "/LowCoin",
                    playerUi=GAMEPLAY_UI + "/PlayerUI", playerCam="Cameras/PlayerCam",
+                   PlayerCaeraRotation="Cameras/PlayerCam", PlayerRotation="Player",
                    carUI=GAMEPLAY_UI + "/CarUI", carCam="Cameras/CarCam",
                    rewardIncrease=COMPLETE_PANEL + "/Reward", rewardIncrease1=COMPLETE_PANEL + "/Reward1",
                    CustomPanel="WardrobeCanvas/CustomPanel", DriveUI=GAMEPLAY_UI + "/CarUI", DriveCamera="Cameras/CarCam",
@@ -501,9 +508,9 @@ def scene():
               [obj("Arrow", [comp("destinationDirection")], position=[0, 2.5, 0]), obj("Body", [comp("MeshRenderer")])],
               active=False, tag="Player", position=[0, 0, 40])
     cameras = obj("Cameras", children=[
-        obj("PlayerCam", [comp("Camera"), comp("ThirdPersonCamera", CameraStateList=CAMERA_STATES)], active=False,
+        obj("PlayerCam", [comp("Camera"), comp("ThirdPersonCamera", target="Player", CameraStateList=CAMERA_STATES)], active=False,
             tag="MainCamera"),
-        obj("CarCam", [comp("Camera"), comp("CarCamera", distance=6, height=2.5)], active=False)])
+        obj("CarCam", [comp("Camera"), comp("CarCamera", car="Car", distance=6, height=2.5)], active=False)])
     effects = obj("Effects", children=[
         obj("Confetti", [comp("ParticleSystem", duration=2, loop=False)], active=False),
         obj("ConfettiParticles", [comp("ParticleSystem", duration=2, loop=False)], active=False)])

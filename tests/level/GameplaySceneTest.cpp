@@ -130,9 +130,18 @@ TEST_F(GameplaySceneTest, LevelZeroPlaysFromStartToTheCompletionPanel) {
   ASSERT_TRUE(GoTo("Levels/Level0/Task4/Path/Finish", false, [&] { return Keys::Score.Get() == before + 200; }));
   EXPECT_EQ(Keys::OpneLevels.Get(), 1);
   ASSERT_TRUE(world.RunUntil([&] { return Shown("Canvas/Panels/LevelComplete"); }, 4));
-  EXPECT_TRUE(Shown("Canvas/Panels/LevelComplete/Next"));
-  EXPECT_TRUE(world.RunUntil([&] { return world.log().Contains("PM => level_Complete_0"); }, 2));
+  // The way on shows once the completion has asked for its advert and sent its event.
+  EXPECT_FALSE(Shown("Canvas/Panels/LevelComplete/Navigation/Next"));
+  ASSERT_TRUE(world.RunUntil([&] { return Shown("Canvas/Panels/LevelComplete/Navigation/Next"); }, 2));
+  EXPECT_TRUE(world.log().Contains("PM => level_Complete_0"));
   EXPECT_GE(AdsManager::Instance()->RequestCount(AdRequestKind::Interstitial), 2);
+
+  // Next: the loading screen, then the gameplay scene again with level 1.
+  ASSERT_TRUE(Press("Canvas/Panels/LevelComplete/Navigation/Next"));
+  EXPECT_EQ(Keys::CurrentLevel.Get(), 1);
+  EXPECT_TRUE(Shown("Canvas/Panels/Loading"));
+  ASSERT_TRUE(world.RunUntil([&] { return At("Levels/Level1") && At("Levels/Level1")->activeSelf(); }, 8));
+  EXPECT_FALSE(Shown("Canvas/Panels/Loading"));
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
