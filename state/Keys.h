@@ -131,10 +131,9 @@ inline const IntKey RateUs{"RateUs", 0};
 // ---- rewards --------------------------------------------------------------------------------------
 // Reward box: rewards granted in the current cycle, 0 to 6.
 inline const IntKey CurrentRewardIndex{"CurrentRewardIndex", 0};
-// Reward box: local date-time of the sixth reward. Absent reads as the current local date-time, in the
-// text form of DateTimeText; emptied when the cycle restarts.
+// Reward box: local date-time of the sixth reward, in the text form of menu/RewardTime.h; emptied when
+// the cycle restarts.
 inline const TextKey RewardsCompletionDateTime{"RewardsCompletionDateTime", ""};
-std::string RewardsCompletionDateTimeGet();
 // Running total of timed rewards claimed.
 inline const IntKey MY_REWARD_KEY{"MY_REWARD_KEY", 0};
 
@@ -155,10 +154,5 @@ inline const IntKey ScreenResolutionHeight{"ScreenResolutionHeight", 0};
 inline const IntKey ScreenResolutionCounter{"ScreenResolutionCounter", 0};
 
 // ---- date-time text -------------------------------------------------------------------------------
-// Local date-time as "MM/dd/yyyy HH:mm:ss" (the date-time text form of stored entries).
-std::string DateTimeText(long long unixSeconds);
-std::string NowDateTimeText();
-// Parses DateTimeText's form back to unix seconds (local time); false for any other text.
-bool ParseDateTimeText(std::string_view text, long long& unixSeconds);
 
 }  // namespace Keys

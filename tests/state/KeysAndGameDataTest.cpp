@@ -39,16 +39,6 @@ TEST(KeysTest, AbsentEntriesReadTheirDefaultsAndMenuAndWardrobeOwnershipAreSepar
   EXPECT_FALSE(Keys::RemoveAds.IsSet());
 }
 
-TEST(KeysTest, DateTimeTextRoundTripsAndRefusesOtherTexts) {
-  long long t = 1700000000;
-  long long back = 0;
-  ASSERT_TRUE(Keys::ParseDateTimeText(Keys::DateTimeText(t), back));
-  EXPECT_EQ(back, t);
-  for (const char* bad : {"", "garbage", "13/01/2024 10:00:00", "02/31/2024 10:00:00", "1/2/2024 10:00:00",
-                          "01/02/2024 10:00:0x"})
-    EXPECT_FALSE(Keys::ParseDateTimeText(bad, back)) << bad;
-}
-
 TEST(GameDataTest, CoinsStartFromTheStoredBalanceAfterADirectScoreWrite) {
   World w;
   Keys::Score.Set(500);
