@@ -57,12 +57,14 @@ struct Builder {
     for (auto& cd : list.items()) {
       ctx.objectPath = go.path();
       ctx.field.clear();
-      if (!cd.isObject() || !cd.Get("type") || !cd.Get("type")->isString()) {
+      // "component" names the type when the component has a field called "type" of its own.
+      const char* typeKey = cd.isObject() && cd.Get("component") ? "component" : "type";
+      if (!cd.isObject() || !cd.Get(typeKey) || !cd.Get(typeKey)->isString()) {
         ctx.Error("a component needs a \"type\"");
         ok = false;
         continue;
       }
-      std::string type = cd.GetString("type");
+      std::string type = cd.GetString(typeKey);
       std::string error;
       eng::Component* c = reg.AddComponent(go, type, &error);
       if (!c) { ctx.Error(error); ok = false; continue; }
@@ -75,7 +77,7 @@ struct Builder {
       }
       eng::GameObject* self = &go;
       ctx.findObject = [this, self, scope](std::string_view p) { return Resolve(p, self, scope); };
-      ok = reg.ReadFields(*c->typeInfo(), static_cast<void*>(c), cd, ctx, {"type", "enabled"}) && ok;
+      ok = reg.ReadFields(*c->typeInfo(), static_cast<void*>(c), cd, ctx, {typeKey, "enabled"}) && ok;
     }
     return ok;
   }

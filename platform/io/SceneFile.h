@@ -16,6 +16,8 @@
 //   ]
 // }
 //
+// A component whose own fields include "type" names its component type with "component" instead:
+//   { "component": "Image", "type": "Filled", "fillAmount": 0.5 }.
 // A prefab file holds one object: { "root": { ...object... } }.
 // Object references are path strings: "Canvas/Panel" from the scene's roots (inside a prefab, the first
 // segment may name the prefab's root), "./Child" or "../Sibling" from the object holding the field;

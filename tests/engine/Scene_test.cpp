@@ -81,7 +81,7 @@ const char* kSceneA = R"({"objects": [
         "peer": "Keep:Marker", "numbers": [1, 2, 3],
         "onPress": [{"target": "Keep", "component": "Marker", "method": "Press", "arg": 5}]}]}]}
 ]})";
-const char* kSceneB = R"({"objects": [{"name": "B", "components": [{"type": "Marker", "value": 2}]}]})";
+const char* kSceneB = R"({"objects": [{"name": "B", "components": [{"component": "Marker", "value": 2}]}]})";
 }  // namespace
 
 TEST_F(SceneTest, LoadsFieldsReferencesAndCallsByName) {
