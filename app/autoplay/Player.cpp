@@ -165,6 +165,7 @@ struct Player::Memory {
   std::set<std::string> visited;
   std::string walkTarget;
   float bestDistance = 0;
+  float walkDistance = 0;  // from the marker being walked to
   double reachedAt = -1e9;
   double taskWithoutMarkerSince = -1;
 
@@ -244,6 +245,7 @@ std::string Player::Where() const {
   }
   where += fmt::format(", screen {}: {}", ScreenName(screen_), intent_.what.empty() ? "nothing yet" : intent_.what);
   if (!intent_.target.empty()) where += " (" + intent_.target + ")";
+  if (!memory_->walkTarget.empty()) where += fmt::format(", {:.1f} m away", memory_->walkDistance);
   return where;
 }
 
@@ -674,9 +676,9 @@ bool Player::WalkToMarker() {
     NoteProgress();
   }
   hands_.SteerToward(MarkerPoint(*best));
-  SetIntent(fmt::format("{} to the marker of task {} ({:.0f} m away)",
-                        body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber(),
-                        bestDistance),
+  m.walkDistance = bestDistance;
+  SetIntent(fmt::format("{} to the marker of task {}",
+                        body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber()),
             path);
   return true;
 }
