@@ -2,7 +2,7 @@
 // The one controller of the gameplay scene. It reads "CurrentLevel", switches on that level root and the
 // on-foot or driving controls, and owns what belongs to the level run as a whole: coins, pause, the
 // task-done and level-complete panels, next / skip level, the double reward, rating, the loading bar and
-// the in-level wardrobe (LevelWardrobe.cpp). Every change of level reloads the gameplay scene.
+// the in-level wardrobe (Wardrobe.cpp). Every change of level reloads the gameplay scene.
 #include <memory>
 #include <string>
 #include <vector>
