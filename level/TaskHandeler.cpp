@@ -1,5 +1,7 @@
 #include "level/TaskHandeler.h"
 
+#include "platform/device/Device.h"
+
 #include <fmt/format.h>
 
 #include "level/Companions.h"
@@ -247,6 +249,12 @@ void PlayerControllerEnabler::changeControllerPosition(const std::string& positi
 // ---- daughter level start ---------------------------------------------------------------------------------------
 
 void daughterTask::OnEnable() { Begin(); }
+
+// The daughter's level is played with the pointer, so the cursor stays visible and free.
+void daughterTask::Update() {
+  eng::Cursor::SetVisible(true);
+  eng::Cursor::SetLockState(eng::CursorLockMode::None);
+}
 
 void daughterTask::Start() {
   level::UseLevelCameraStates(_tpsCamera, state1);

@@ -149,6 +149,7 @@ class daughterTask : public eng::Component {
 
   void OnEnable() override;
   void Start() override;
+  void Update() override;
 
  private:
   void Begin();

@@ -230,6 +230,13 @@ namespace Handheld {
 void Vibrate() { Device::Current().Vibrate(); }
 }  // namespace Handheld
 
+namespace Cursor {
+bool visible() { return Device::Current().cursorVisible(); }
+void SetVisible(bool value) { Device::Current().SetCursorVisible(value); }
+CursorLockMode lockState() { return Device::Current().cursorLockState(); }
+void SetLockState(CursorLockMode mode) { Device::Current().SetCursorLockState(mode); }
+}  // namespace Cursor
+
 void RegisterDeviceTypes(io::Registry& r) {
   std::vector<std::pair<std::string, int>> reach, plats;
   for (auto& [v, n] : kReachability) reach.emplace_back(n, static_cast<int>(v));

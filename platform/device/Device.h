@@ -19,6 +19,7 @@ namespace eng {
 
 class Engine;
 
+enum class CursorLockMode { None, Locked, Confined };
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxEditor, LinuxPlayer, WindowsEditor, WindowsPlayer,
                              OSXEditor, OSXPlayer, WebGLPlayer };
@@ -121,7 +122,15 @@ class Device {
   void SendToBackground(Engine& engine);
   void ReturnToForeground(Engine& engine);
 
+  // The pointer cursor: shown or hidden, free or locked to the window.
+  bool cursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool v) { cursorVisible_ = v; }
+  CursorLockMode cursorLockState() const { return cursorLock_; }
+  void SetCursorLockState(CursorLockMode m) { cursorLock_ = m; }
+
  private:
+  bool cursorVisible_ = true;
+  CursorLockMode cursorLock_ = CursorLockMode::None;
   DeviceProfile profile_;
   NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
   Resolution resolution_;
@@ -181,6 +190,13 @@ void SetVSyncCount(int value);
 namespace Handheld {
 void Vibrate();
 }  // namespace Handheld
+
+namespace Cursor {
+bool visible();
+void SetVisible(bool value);
+CursorLockMode lockState();
+void SetLockState(CursorLockMode mode);
+}  // namespace Cursor
 
 // The NetworkReachability and RuntimePlatform enums.
 void RegisterDeviceTypes(io::Registry& r);
