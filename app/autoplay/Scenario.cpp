@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/sdk/firebase/Analytics.h"
+#include "platform/sdk/notifications/LocalNotifications.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
@@ -47,6 +48,7 @@ constexpr ProbeName kProbes[] = {
     {"text", ProbeKind::Text, "path"},    {"log", ProbeKind::Log, "contains"},   {"event", ProbeKind::Event, "name"},
     {"scene", ProbeKind::Scene, nullptr}, {"timeScale", ProbeKind::TimeScale, nullptr},
     {"popup", ProbeKind::Popup, nullptr},  {"pressable", ProbeKind::Pressable, "path"},
+    {"notifications", ProbeKind::Notifications, nullptr},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -110,7 +112,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications)", kind));
   out.kind = name->kind;
   if (!name->subject) {
     if (!r.OnlyMembers({"probe", "expect"})) return false;
@@ -131,6 +133,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Scene:
     case ProbeKind::Popup: fits = expect->isString() || expect->isNull(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
+    case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
     case ProbeKind::Log:
     case ProbeKind::Event: fits = expect->isBool() || (expect->isInt() && expect->asInt() >= 0); break;
   }
@@ -412,6 +415,11 @@ class Runner {
         if (!p.hasExpect) return true;
         if (e.isNull()) return dialogs.empty();
         return !dialogs.empty() && dialogs.front().text.find(e.asString()) != std::string::npos;
+      }
+      case ProbeKind::Notifications: {
+        int64_t pending = static_cast<int64_t>(sdk::notifications::LocalNotifications::Get().pending().size());
+        value = pending;
+        return !p.hasExpect || pending == e.asInt();
       }
       case ProbeKind::TimeScale: {
         double scale = engine_.time().timeScale;

@@ -46,6 +46,7 @@
 //   { "probe": "popup", "expect": "No Internet" }               the oldest system dialog on screen
 //                                                               ("title: message"; expect: a part of it,
 //                                                               or null for none)
+//   { "probe": "notifications", "expect": 1 }                   local notifications waiting to fire
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -60,7 +61,7 @@ namespace app { class GameApp; }
 namespace autoplay {
 
 struct ScenarioProbe {
-  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup };
+  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
   bool hasExpect = false;
