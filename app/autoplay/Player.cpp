@@ -138,6 +138,7 @@ struct Player::Memory {
   // The scene being looked at; a reload of the same scene counts as a new one.
   eng::Scene* scene = nullptr;
   eng::Ref<eng::GameObject> sceneMarker;
+  bool sceneMarked = false;
 
   // What is on screen and since when; the player reacts once it has been there a moment.
   std::string screenKey;
@@ -156,7 +157,6 @@ struct Player::Memory {
   int chosenMode = 0;
 
   // The level run.
-  int runLevel = -1;
   bool completionSeen = false;
   bool leaving = false;  // on the way back to the menu
   bool skipPressed = false;
@@ -257,13 +257,11 @@ void Player::OnNewScene() {
   m.pendingPath.clear();
   m.completionSeen = false;
   m.skipPressed = false;
-  m.runLevel = -1;
   m.visited.clear();
   m.walkTarget.clear();
   m.taskWithoutMarkerSince = -1;
   hands_.StopSteering();
   const eng::Scene* scene = engine_.activeScene();
-  if (scene && scene->buildIndex == Scenes::Gameplay) m.runLevel = CurrentLevel();
   if (scene && scene->buildIndex == Scenes::MainMenu) m.leaving = false;
 }
 
@@ -301,10 +299,12 @@ void Player::Tick() {
   Memory& m = *memory_;
   double now = engine_.time().unscaledTime;
 
+  // A reload of the same scene reuses nothing of the old one: its first root object is gone.
   eng::Scene* scene = engine_.activeScene();
-  if (scene != m.scene || !m.sceneMarker) {
+  if (scene != m.scene || (m.sceneMarked && !m.sceneMarker)) {
     m.scene = scene;
-    m.sceneMarker = scene && !scene->rootObjects().empty() ? scene->rootObjects().front() : nullptr;
+    m.sceneMarked = scene && !scene->rootObjects().empty();
+    m.sceneMarker = m.sceneMarked ? scene->rootObjects().front() : nullptr;
     OnNewScene();
   }
 
@@ -342,7 +342,7 @@ bool Player::Press(const SeenButton& button, std::string what) {
   Memory& m = *memory_;
   double now = engine_.time().unscaledTime;
   SetIntent(std::move(what), button.path);
-  if (now - m.lastPressAt < kBetweenPresses) return true;
+  if (now - m.lastPressAt < kBetweenPresses) return false;
   m.lastPressAt = now;
   Outcome done = hands_.Press(button.path);
   if (!done) {
@@ -574,20 +574,21 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
       if (b.role == role) return &b;
     return nullptr;
   };
-  if (!Wanted(level) && !m.leaving) {
+  // A level that is not wanted is skipped on the way up to the next wanted one, or left for the menu
+  // when that one lies below (the skip only goes up, and from 28 to a random level).
+  if (!m.leaving && !Wanted(level)) {
     int next = NextGoalAfter(level);
-    if (next >= 0 && level < kSkipOnlyLevel && level >= 0) {
-      if (const SeenButton* b = first(Role::SkipLevel)) {
-        if (!m.skipPressed && Press(*b, fmt::format("skip level {} on the way to level {}", level, next))) {
-          m.skipPressed = true;
-          ++result_.skipped;
-        }
-        return;
-      }
-      // No skip button: the level is played through instead.
-    } else {
+    bool upward = next >= 0 && level >= 0 && level < kSkipOnlyLevel;
+    if (!upward) {
       m.leaving = true;
+    } else if (const SeenButton* skip = first(Role::SkipLevel)) {
+      if (!m.skipPressed && Press(*skip, fmt::format("skip level {} on the way to level {}", level, next))) {
+        m.skipPressed = true;
+        ++result_.skipped;
+      }
+      return;
     }
+    // Without a skip button on screen the level is played through.
   }
   if (m.leaving) {
     if (const SeenButton* b = first(Role::Home)) Press(*b, "go back to the main menu");

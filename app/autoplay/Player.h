@@ -98,6 +98,7 @@ class Player {
   void ActShops(const std::vector<SeenButton>& buttons);
   void AnswerDialog();
   bool WalkToMarker();
+  // Presses `button` unless a press was made a moment ago; whether it pressed.
   bool Press(const SeenButton& button, std::string what);
   void SetIntent(std::string what, std::string target = {});
   void NoteProgress();
