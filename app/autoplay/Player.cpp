@@ -626,7 +626,11 @@ bool Player::WalkToMarker() {
   float bestDistance = 0;
   bool bestInTask = false;
   bool reached = false;
+  // The level's own objects, and those of the sub-scenes streamed in around it (the house, the hospital).
   std::vector<eng::GameObject*> stack = {root};
+  for (const auto& scene : engine_.scenes())
+    if (scene.get() != engine_.activeScene() && scene->isLoaded && scene->buildIndex < 0)
+      for (eng::GameObject* go : scene->rootObjects()) stack.push_back(go);
   while (!stack.empty()) {
     eng::GameObject* go = stack.back();
     stack.pop_back();
