@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <set>
 
@@ -224,12 +227,16 @@ class Runner {
     while (Now() < t - 1e-9 && !engine_.quitRequested()) Frame();
   }
 
+  // Profiles are named relative to the asset folder, like every other file a scenario names.
+  std::string ProfilePath(const std::string& name) const {
+    std::filesystem::path profile(name);
+    if (profile.is_relative()) profile = std::filesystem::path(game_.options().assetsDir) / profile;
+    return profile.string();
+  }
+
   void Prepare() {
-    if (!scenario_.device.empty()) {
-      std::filesystem::path profile(scenario_.device);
-      if (profile.is_relative()) profile = std::filesystem::path(game_.options().assetsDir) / profile;
-      Report(hands_.UseDeviceProfile(profile.string()), "device", scenario_.device);
-    }
+    if (!scenario_.device.empty())
+      Report(hands_.UseDeviceProfile(ProfilePath(scenario_.device)), "device", scenario_.device);
     if (scenario_.store.isObject()) {
       eng::Store& store = engine_.Service<eng::Store>();
       for (const auto& [key, value] : scenario_.store.members()) {
@@ -289,12 +296,7 @@ class Runner {
       case Kind::Background: hands_.SendToBackground(); return;
       case Kind::Foreground: hands_.ReturnToForeground(); return;
       case Kind::Reachability: Report(hands_.SetReachability(s.text), "reachability", s.text); return;
-      case Kind::Device: {
-        std::filesystem::path profile(s.text);
-        if (profile.is_relative()) profile = std::filesystem::path(game_.options().assetsDir) / profile;
-        Report(hands_.UseDeviceProfile(profile.string()), "device", s.text);
-        return;
-      }
+      case Kind::Device: Report(hands_.UseDeviceProfile(ProfilePath(s.text)), "device", s.text); return;
       case Kind::Probe: Probe(s.probe); return;
     }
   }
@@ -475,11 +477,15 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
       error = "\"store\" must be an object of entries";
       return false;
     }
-    for (const auto& [key, value] : store->members())
-      if (!value.isNumber() && !value.isString()) {
-        error = fmt::format("store entry \"{}\" must be a number or a text", key);
+    for (const auto& [key, value] : store->members()) {
+      bool fits = value.isString() || value.isNumber();
+      if (value.isInt())
+        fits = value.asInt() >= std::numeric_limits<int32_t>::min() && value.asInt() <= std::numeric_limits<int32_t>::max();
+      if (!fits) {
+        error = fmt::format("store entry \"{}\" must be a 32-bit integer, a number or a text", key);
         return false;
       }
+    }
     s.store = *store;
   }
   if (const io::Data* frame = doc.Get("frame")) {
@@ -504,24 +510,17 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
 }
 
 bool Scenario::Load(const std::string& file, Scenario& out, std::string& error) {
-  io::Data doc;
-  std::string text;
-  {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-      error = file + ": no such scenario file";
-      return false;
-    }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    error = file + ": no such scenario file";
+    return false;
   }
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
     error = file + ": cannot be read";
     return false;
   }
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
   if (!Parse(text, out, error)) {
     error = file + ": " + error;
     return false;

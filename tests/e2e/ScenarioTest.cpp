@@ -216,6 +216,7 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"steps": [{"do": "answerPopup", "button": "third"}]})", "\"button\" must be"},
       {R"({"steps": [{"do": "purchase", "result": "maybe"}]})", "\"complete\" or \"cancel\""},
       {R"({"store": {"A": [1]}, "steps": []})", "store entry \"A\""},
+      {R"({"store": {"A": 3000000000}, "steps": []})", "32-bit integer"},
       {R"({"frame": 0, "steps": []})", "\"frame\""},
       {R"({"steps": [ {"do": "wait", "seconds": 1} )", ""},
   };
