@@ -84,12 +84,35 @@ bool ControlsShown(const eng::Ref<eng::GameObject>& controls) { return !controls
 
 }  // namespace
 
+void Hands::FindControllers() const {
+  // A scene reloaded under the same record is told apart by its first root object, which is gone.
+  bool same = scenesSeen_.size() == engine_.scenes().size();
+  for (size_t i = 0; same && i < scenesSeen_.size(); ++i) {
+    const eng::Scene* scene = engine_.scenes()[i].get();
+    same = scenesSeen_[i] == scene &&
+           firstRoots_[i].get() == (scene->rootObjects().empty() ? nullptr : scene->rootObjects().front());
+  }
+  if (same) return;
+  scenesSeen_.clear();
+  firstRoots_.clear();
+  for (const auto& scene : engine_.scenes()) {
+    scenesSeen_.push_back(scene.get());
+    firstRoots_.emplace_back(scene->rootObjects().empty() ? nullptr : scene->rootObjects().front());
+  }
+  cars_.clear();
+  walkers_.clear();
+  for (auto* car : engine_.FindObjectsOfType<sdk::controllers::CarController>(true)) cars_.emplace_back(car);
+  for (auto* walker : engine_.FindObjectsOfType<sdk::controllers::ThirdPersonController>(true))
+    walkers_.emplace_back(walker);
+}
+
 eng::GameObject* Hands::Body() const {
   eng::Engine::Scope scope(engine_);
-  for (auto* car : engine_.FindObjectsOfType<sdk::controllers::CarController>())
-    if (car->isActiveAndEnabled() && ControlsShown(car->carUI)) return car->gameObject();
-  for (auto* walker : engine_.FindObjectsOfType<sdk::controllers::ThirdPersonController>())
-    if (walker->isActiveAndEnabled() && ControlsShown(walker->controlsUI)) return walker->gameObject();
+  FindControllers();
+  for (const auto& car : cars_)
+    if (car && car->isActiveAndEnabled() && ControlsShown(car->carUI)) return car->gameObject();
+  for (const auto& walker : walkers_)
+    if (walker && walker->isActiveAndEnabled() && ControlsShown(walker->controlsUI)) return walker->gameObject();
   return nullptr;
 }
 

@@ -7,11 +7,18 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 namespace eng {
 class Engine;
 class GameObject;
+class Scene;
 }  // namespace eng
+
+namespace sdk::controllers {
+class CarController;
+class ThirdPersonController;
+}  // namespace sdk::controllers
 
 namespace autoplay {
 
@@ -67,7 +74,14 @@ class Hands {
   Outcome UseDeviceProfile(const std::string& file);
 
  private:
+  // The controllers of the loaded scenes, found again whenever the set of scenes changes.
+  void FindControllers() const;
+
   eng::Engine& engine_;
+  mutable std::vector<eng::Ref<sdk::controllers::CarController>> cars_;
+  mutable std::vector<eng::Ref<sdk::controllers::ThirdPersonController>> walkers_;
+  mutable std::vector<const eng::Scene*> scenesSeen_;
+  mutable std::vector<eng::Ref<eng::GameObject>> firstRoots_;
 };
 
 }  // namespace autoplay
