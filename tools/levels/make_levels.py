@@ -66,6 +66,7 @@ KITCHEN_DOOR = [0, 0, 9]
 STOVE = [2, 0, 13]
 FRIDGE = [-2, 0, 14]
 TABLE = [0, 0, 7]
+DINING_TABLE = [-3, 0, 3]
 BEDROOM = [6, 0, 5]
 WARDROBE = [7, 0, 2]
 BED = [6, 0, 7]
@@ -198,9 +199,10 @@ class Level:
 
     def walk(self, description, marker, position, delay=1.0, extras=None, components=None, children=None,
              marker_components=None):
-        """Walk (or drive) into the marker's volume; the next task starts with a cut-scene pause of `delay`."""
-        volume = obj(marker, [trigger(), comp("AutoTaskStart", CurrentLevelGO=self.name, timelineDelay=float(delay))]
-                     + (marker_components or []), position=position)
+        """Walk (or drive) into the marker's volume; the next task starts with a cut-scene pause of `delay`.
+        Other reactions of the volume come before the task start, which hides the volume."""
+        volume = obj(marker, [trigger()] + (marker_components or [])
+                     + [comp("AutoTaskStart", CurrentLevelGO=self.name, timelineDelay=float(delay))], position=position)
         return self._add(description, [volume] + (extras or []), components, children)
 
     def act(self, description, zone, position, button_name, label, calls=None, delay=1.0, done=False,
@@ -313,8 +315,9 @@ def level1():
     lv.act("Cook pancakes at the stove", "Stove", STOVE, "CookButton", "Cook",
            [placement_call(lv, "setplayerposinCts"), placement_call(lv, "setPosRot1")], done=True,
            cutscene=("Cooking", {}))
-    lv.act("Serve breakfast at the table", "Table", TABLE, "ServeButton", "Serve", done=True,
-           extras=[prop("Plates", at(TABLE, dy=0.8))])
+    # Far enough from the stove that the cook's task-done panel comes up before breakfast is served.
+    lv.act("Serve breakfast at the dining table", "DiningTable", DINING_TABLE, "ServeButton", "Serve", done=True,
+           extras=[prop("Plates", at(DINING_TABLE, dy=0.8))])
     lv.finish("Call your daughter in from the garden", GARDEN)
     return lv
 
@@ -454,10 +457,12 @@ def level11():
 
 def level12():
     lv = Level(12, "Baby shower", "Your friends are throwing you a baby shower in the garden!")
-    lv.props += [prop("Friends", [-8, 0, 21], active=False), prop("Presents", [-9, 0.4, 24])]
+    # Your friends step out as you come through the garden door.
+    lv.props += [prop("Friends", [-8, 0, 21], active=False), prop("Presents", [-9, 0.4, 24]),
+                 obj("GardenDoor", [trigger(4), comp("timelieContectActivator", activateThis=lv.path("Props", "Friends"),
+                                                     delay=0.5)], position=at(GARDEN, dx=2, dz=-3))]
     lv.wardrobe("Dress up for the party at the bedroom wardrobe", WARDROBE)
-    lv.walk("Go out and greet your friends in the garden", "GardenGate", GARDEN, marker_components=[
-        comp("timelieContectActivator", activateThis=lv.path("Props", "Friends"), delay=0.5)])
+    lv.walk("Go out and greet your friends in the garden", "GardenGate", GARDEN)
     lv.act("Open the presents at the gift table", "GiftTable", [-9, 0, 24], "PresentsButton", "Open presents",
            [set_active(lv.path("Props", "Presents"), False)], done=True, cutscene=("Presents", {}),
            extras=coins([[-5, 0, 22], [-7, 0, 26]], "GiftCoin"))

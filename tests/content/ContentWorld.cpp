@@ -1,0 +1,218 @@
+#include "tests/content/ContentWorld.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "ads/AdsManager.h"
+#include "app/GameApp.h"
+#include "level/LevelComplete.h"
+#include "level/LevelHandeler.h"
+#include "level/SetPieces.h"
+#include "level/TaskHandeler.h"
+#include "platform/engine/Physics.h"
+#include "platform/sdk/controllers/ControllerInput.h"
+#include "platform/sdk/controllers/Controllers.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WorldInput.h"
+#include "services/LabAnalytics.h"
+#include "state/Keys.h"
+
+namespace content {
+
+namespace ctl = sdk::controllers;
+
+namespace {
+
+constexpr const char* kCompletePanel = "Canvas/Panels/LevelComplete";
+constexpr const char* kTaskDonePanel = "Canvas/Panels/TaskDone";
+constexpr const char* kTaskDoneContinue = "Canvas/Panels/TaskDone/Continue";
+constexpr const char* kWardrobe = "WardrobeCanvas/CustomPanel";
+constexpr const char* kWardrobeWear = "WardrobeCanvas/CustomPanel/Select";
+constexpr double kLook = 0.1;  // game time between two looks at the screen
+
+bool Touching(eng::GameObject& body, eng::GameObject& target) {
+  for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
+    if (!other->isActiveAndEnabled()) continue;
+    for (eng::Collider* mine : body.GetComponentsInChildren<eng::Collider>())
+      if (mine->isActiveAndEnabled() && (mine->Overlaps(*other) || other->Overlaps(*mine))) return true;
+  }
+  return false;
+}
+
+eng::Collider* TriggerOf(eng::GameObject& go) {
+  for (eng::Collider* c : go.GetComponents<eng::Collider>())
+    if (c->isTrigger && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+// A volume of a task path that leads the level on: walked or driven into, or offering a button.
+bool IsTaskVolume(eng::GameObject& go) {
+  return TriggerOf(go) && !go.GetComponent<coin>() &&
+         (go.GetComponent<AutoTaskStart>() || go.GetComponent<TaskButtonEnabeler>() || go.GetComponent<LevelComplete>());
+}
+
+bool ControlsShown(const eng::Ref<eng::GameObject>& ui) { return ui && eng::IsShown(*ui); }
+
+}  // namespace
+
+std::string LevelPath(int level) { return "Levels/Level" + std::to_string(level); }
+
+ContentWorld::ContentWorld() {
+  world.log().SetEchoLevel(eng::LogLevel::Off);
+  app::RegisterAllTypes();
+  std::string error;
+  EXPECT_TRUE(world.InstallBuildList(&error)) << error;
+  // The long-lived service objects of scene 0 that the gameplay scene reaches.
+  eng::GameObject* services = world.Create("AdsManager");
+  services->AddComponent<AdsManager>();
+  services->AddComponent<LabAnalytics>();
+  world.engine.Step(kFrame);
+}
+
+void ContentWorld::LoadLevel(int level) {
+  Keys::CurrentLevel.Set(level);
+  Keys::OpneLevels.Set(level);
+  Keys::Volume.Set(1.0f);
+  eng::SceneManager::LoadScene(2);
+  world.engine.Step(kFrame);
+  world.engine.Step(kFrame);
+}
+
+bool ContentWorld::Shown(const std::string& path) {
+  eng::GameObject* o = At(path);
+  return o && eng::IsShown(*o);
+}
+
+bool ContentWorld::Active(const std::string& path) {
+  eng::GameObject* o = At(path);
+  return o && o->activeInHierarchy();
+}
+
+bool ContentWorld::Press(const std::string& path) {
+  eng::Result r = eng::PressButton(world.engine, path);
+  world.engine.Step(kFrame);
+  return r.ok;
+}
+
+LevelHandeler* ContentWorld::Level() const { return LevelHandeler::InstanceLevelH.get(); }
+
+TaskHandeler* ContentWorld::Tasks(int level) {
+  eng::GameObject* root = At(LevelPath(level));
+  return root ? root->GetComponent<TaskHandeler>() : nullptr;
+}
+
+std::vector<std::string> ContentWorld::Errors() const {
+  std::vector<std::string> out;
+  for (const eng::LogLine& l : const_cast<testing_support::GameWorld&>(world).log().lines())
+    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+// ---- the player ---------------------------------------------------------------------------------------------
+
+PlayLog LevelPlayer::Play(double seconds) {
+  PlayLog log;
+  double end = w_.world.engine.time().time + seconds;
+  while (w_.world.engine.time().time < end) {
+    if (!Step(log)) break;
+    if (log.completed) break;
+    w_.Run(kLook);
+  }
+  ctl::ControllerInput::Get().Stop();
+  if (!log.completed && log.stuck.empty()) {
+    TaskHandeler* tasks = w_.Tasks(level_);
+    log.stuck = fmt::format("level {} task {}: no completion panel after {} s", level_, tasks ? tasks->taskNo : -1,
+                            seconds);
+  }
+  return log;
+}
+
+eng::GameObject* LevelPlayer::Body(bool& driving) {
+  for (auto* car : w_.world.engine.FindObjectsOfType<ctl::CarController>())
+    if (car->isActiveAndEnabled() && ControlsShown(car->carUI)) {
+      driving = true;
+      return car->gameObject();
+    }
+  for (auto* walker : w_.world.engine.FindObjectsOfType<ctl::ThirdPersonController>())
+    if (walker->isActiveAndEnabled() && ControlsShown(walker->controlsUI)) {
+      driving = false;
+      return walker->gameObject();
+    }
+  return nullptr;
+}
+
+eng::GameObject* LevelPlayer::NextMarker(eng::GameObject& body) {
+  TaskHandeler* tasks = w_.Tasks(level_);
+  if (!tasks || tasks->taskNo < 0 || static_cast<size_t>(tasks->taskNo) >= tasks->TaskAssets.size()) return nullptr;
+  eng::GameObject* task = tasks->TaskAssets[static_cast<size_t>(tasks->taskNo)].get();
+  eng::Transform* path = task ? task->transform().GetChild(0) : nullptr;
+  if (!path || !path->gameObject()->activeInHierarchy()) return nullptr;
+  for (eng::Transform* child : path->children()) {
+    eng::GameObject& go = *child->gameObject();
+    if (!go.activeInHierarchy() || !IsTaskVolume(go)) continue;
+    // Standing in it: its button or its next step is on the way.
+    if (Touching(body, go)) return nullptr;
+    return &go;
+  }
+  return nullptr;
+}
+
+void LevelPlayer::Steer(eng::Vec3 point, bool driving) {
+  auto& input = ctl::ControllerInput::Get();
+  input.Stop();
+  if (driving) input.DriveCarToward(point);
+  else input.MovePlayerToward(point);
+}
+
+bool LevelPlayer::Step(PlayLog& log) {
+  auto& input = ctl::ControllerInput::Get();
+  if (TaskHandeler* tasks = w_.Tasks(level_); tasks && tasks->taskNo != lastTask_) {
+    lastTask_ = tasks->taskNo;
+    if (onTask) onTask(lastTask_);
+  }
+  if (w_.Shown(kCompletePanel)) {
+    log.completed = true;
+    return true;
+  }
+  if (w_.Shown(kTaskDonePanel)) {
+    input.Stop();
+    if (!panelCounted_) ++log.taskDonePanels;
+    panelCounted_ = true;
+    if (waitForCountdowns) return true;
+    log.pressed.push_back(kTaskDoneContinue);
+    return w_.Press(kTaskDoneContinue);
+  }
+  panelCounted_ = false;
+  if (w_.Shown(kWardrobe)) {
+    input.Stop();
+    log.pressed.push_back(kWardrobeWear);
+    return w_.Press(kWardrobeWear);
+  }
+  // The buttons a task offers sit on the level's own canvas.
+  if (eng::GameObject* ui = w_.At(LevelPath(level_) + "/LevelUI")) {
+    for (eng::Transform* child : ui->transform().children()) {
+      eng::GameObject& b = *child->gameObject();
+      auto* button = b.GetComponent<eng::Button>();
+      if (!button || !button->IsInteractable() || !eng::IsShown(b)) continue;
+      input.Stop();
+      log.pressed.push_back(b.path());
+      return w_.Press(b.path());
+    }
+  }
+  bool driving = false;
+  eng::GameObject* body = Body(driving);
+  if (!body) {
+    input.Stop();  // a cut-scene: nothing to steer
+    return true;
+  }
+  eng::GameObject* marker = NextMarker(*body);
+  if (!marker) {
+    input.Stop();
+    return true;
+  }
+  (driving ? log.drove : log.walked) = true;
+  Steer(TriggerOf(*marker)->bounds().center, driving);
+  return true;
+}
+
+}  // namespace content
