@@ -191,8 +191,9 @@ TEST_P(EveryLevelTest, PlaysToTheCompletionPanel) {
     drove = drove || Driving();
     ASSERT_TRUE(Step(level, *tasks)) << "level " << level << ", task " << tasks->taskNo;
   }
-  // Levels 6, 9 and 23 are driving levels and 25 starts in the car; 26 begins beside the parked car.
-  EXPECT_EQ(drove, level == 6 || level == 9 || level == 23 || level == 25);
+  // Levels 6, 9 and 23 are driving levels and 25 starts in the car; 26 begins beside the parked car and
+  // is driven once the player gets in.
+  EXPECT_EQ(drove, level == 6 || level == 9 || level == 23 || level == 25 || level == 26);
   EXPECT_EQ(Keys::OpneLevels.Get(), level + 1);
   EXPECT_TRUE(world.RunUntil([&] { return Shown("Canvas/Panels/LevelComplete"); }, 5));
   EXPECT_GE(Keys::Score.Get(), 250);
