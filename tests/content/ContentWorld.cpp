@@ -29,6 +29,8 @@ constexpr const char* kTaskDoneContinue = "Canvas/Panels/TaskDone/Continue";
 constexpr const char* kWardrobe = "WardrobeCanvas/CustomPanel";
 constexpr const char* kWardrobeWear = "WardrobeCanvas/CustomPanel/Select";
 constexpr double kLook = 0.1;  // game time between two looks at the screen
+// Longer than the completion sequence up to its panel, shorter than the panel's countdown.
+constexpr double kAfterCompletion = 4.0;
 
 bool Touching(eng::GameObject& body, eng::GameObject& target) {
   for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
@@ -119,6 +121,13 @@ PlayLog LevelPlayer::Play(double seconds) {
     w_.Run(kLook);
   }
   ctl::ControllerInput::Get().Stop();
+  if (log.completed) {
+    // Whatever was still running when the level was won plays out under the completion panel.
+    if (w_.RunUntil([&] { return w_.Shown(kTaskDonePanel); }, kAfterCompletion)) log.panelOverCompletion = true;
+    if (eng::GameObject* root = w_.At(LevelPath(level_)))
+      for (auto* marker : root->GetComponentsInChildren<TaskOnEnable>(true))
+        if (marker->gameObject()->activeSelf()) ++log.tasksDone;
+  }
   if (!log.completed && log.stuck.empty()) {
     TaskHandeler* tasks = w_.Tasks(level_);
     log.stuck = fmt::format("level {} task {}: no completion panel after {} s", level_, tasks ? tasks->taskNo : -1,
@@ -174,8 +183,12 @@ bool LevelPlayer::Step(PlayLog& log) {
     log.completed = true;
     return true;
   }
+  if (!won_)
+    if (eng::GameObject* player = w_.At("Player"))
+      if (auto* body = player->GetComponent<eng::Rigidbody>()) won_ = body->isKinematic;
   if (w_.Shown(kTaskDonePanel)) {
     input.Stop();
+    if (won_) log.panelOverCompletion = true;
     if (!panelCounted_) ++log.taskDonePanels;
     panelCounted_ = true;
     if (waitForCountdowns) return true;

@@ -47,6 +47,8 @@ class ContentWorld {
 struct PlayLog {
   std::vector<std::string> pressed;  // button paths, in order
   int taskDonePanels = 0;
+  int tasksDone = 0;                 // task-done markers shown by the end
+  bool panelOverCompletion = false;  // a task-done panel came up after the level was won
   bool walked = false;               // the character was steered
   bool drove = false;                // the car was steered
   bool completed = false;            // the completion panel came up
@@ -76,6 +78,7 @@ class LevelPlayer {
   int level_;
   int lastTask_ = 0;
   bool panelCounted_ = false;
+  bool won_ = false;  // the completion volume was reached: the character stands frozen
 };
 
 }  // namespace content

@@ -123,7 +123,7 @@ const PlayCase kCases[] = {
      [](ContentWorld& w, const PlayLog& log) {
        EXPECT_TRUE(w.Active("Cameras/PlayerCam")) << "the gameplay camera is back after the cut-scenes";
        EXPECT_FALSE(w.Active("Levels/Level11/Cutscenes/DaughterCamera"));
-       EXPECT_EQ(log.taskDonePanels, 1);
+       EXPECT_EQ(log.taskDonePanels, 0) << "the daughter waking up is the moment itself";
      }},
     {"walk_the_pet_to_the_park", 14, 2, false, {},
      [](ContentWorld& w, const PlayLog& log) {
@@ -213,6 +213,24 @@ TEST_P(LevelPlayTest, PlaysToTheCompletionPanel) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelPlayTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// However quickly the player moves on, every task done gets its own panel before the next task can be
+// finished, and none of them comes up over the completion panel.
+class EveryLevelPlayTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevelPlayTest, OnePanelPerTaskDoneAndNoneOverTheCompletion) {
+  const int n = GetParam();
+  ContentWorld w;
+  w.LoadLevel(n);
+  ASSERT_TRUE(w.RunUntil([&] { return w.Shown(LevelPath(n) + "/LevelUI/Description"); }, 3));
+  PlayLog log = LevelPlayer(w, n).Play();
+  ASSERT_TRUE(log.completed) << log.stuck;
+  EXPECT_EQ(log.taskDonePanels, log.tasksDone);
+  EXPECT_FALSE(log.panelOverCompletion);
+  EXPECT_EQ(w.Errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelPlayTest, ::testing::Range(0, content::kLevelRoots));
 
 // ---- from one level to the next ------------------------------------------------------------------------------
 

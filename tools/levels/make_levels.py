@@ -23,6 +23,7 @@ Every level follows the layout of assets/level/README.md:
 Places are kept compact (tens of metres), so walking a level at 4 m/s or driving it at 12 m/s takes seconds.
 The house rooms match scenes/house.json, the hospital matches scenes/hospital.json.
 """
+import math
 import os
 import sys
 
@@ -56,6 +57,11 @@ CUTSCENE = "level/timelines/cutscene4.json"   # 4 s: "start", "end"
 ENDING = "level/timelines/ending.json"        # 3 s: "start"
 KICK = "level/levels/timelines/kick.json"     # 4 s: "start", "kick" (vibration burst), "end"
 CUTSCENE_SECONDS = 4.0
+# A task-done panel comes up 2 s after its marker. After a task without a cut-scene the next task is
+# playable 1.5 s after the press, after a cut-scene at its end; the next place must lie far enough away
+# that the panel comes up before the player gets there (4 m/s, plus the half-widths of the volumes).
+PLAIN_DONE_DELAY = 1.5
+MIN_GAP_AFTER_DONE = {"plain": 7.0, "cutscene": 13.0}
 
 # Places in and around the house (house.json: living room, kitchen, bedroom, daughter's room, garden).
 HALL = [0, 0, 0]
@@ -65,8 +71,9 @@ CURTAINS = [-4, 0, 1]
 KITCHEN_DOOR = [0, 0, 9]
 STOVE = [2, 0, 13]
 FRIDGE = [-2, 0, 14]
-TABLE = [0, 0, 7]
-DINING_TABLE = [-3, 0, 3]
+DINING_TABLE = [-5, 0, 1]
+KITCHEN_CHAIR = [-2, 0, 14]
+HALL_CLOSET = [-4, 0, -2]
 BEDROOM = [6, 0, 5]
 WARDROBE = [7, 0, 2]
 BED = [6, 0, 7]
@@ -75,8 +82,12 @@ NURSERY = [8, 0, 15]
 DAUGHTER_ROOM = [-8, 0, 22]
 DAUGHTER_DOOR = [-7, 0, 18]
 GARDEN = [-6, 0, 18]
+GARDEN_BENCH = [-14, 0, 18]
+GARDEN_TAP = [-6, 0, 22]
+PATIO = [3, 0, 18]
 SHED = [-12, 0, 24]
 FRONT_DOOR = [2, 0, 27]
+FRONT_GATE = [6, 0, 29]
 DRIVEWAY = [3, 0, 33]
 GARAGE = [10, 0, 26]
 # The town to the north of the house.
@@ -87,8 +98,8 @@ POND = [-22, 0, 56]
 ICE_CREAM = [-8, 0, 62]
 # The hospital (hospital.json: parking, reception, ward).
 HOSPITAL_PARKING = [14, 0, 110]
-RECEPTION = [20, 0, 117]
-FRONT_DESK = [23, 0, 120]
+RECEPTION = [20, 0, 115]
+FRONT_DESK = [18, 0, 119]
 WARD = [26, 0, 124]
 
 
@@ -134,6 +145,9 @@ class Level:
         self.extra = []          # set-piece holders and other children of the root
         self.description_extra = []
         self.done_markers = 0
+        self.volumes = {}        # task number -> position of the volume it is played through
+        self.starts = {}         # task number -> where the player is placed when the task begins
+        self.done_kind = {}      # task number -> "plain" or "cutscene" for tasks that end in a task-done panel
 
     def path(self, *parts):
         return "/".join([self.name, *parts])
@@ -190,23 +204,26 @@ class Level:
 
     # ---- tasks -----------------------------------------------------------------------------------------------
 
-    def _add(self, description, path_children, components=None, children=None):
+    def _add(self, description, path_children, components=None, children=None, volume_at=None, start_at=None):
         task = self.next_task()
+        self.volumes[task] = volume_at
+        if start_at:
+            self.starts[task] = start_at
         self.descriptions.append(description)
         path = obj("Path", children=path_children, active=False)
         self.tasks.append(obj(f"Task{task}", components, [path] + (children or []), active=False))
         return task
 
     def walk(self, description, marker, position, delay=1.0, extras=None, components=None, children=None,
-             marker_components=None):
+             marker_components=None, start_at=None):
         """Walk (or drive) into the marker's volume; the next task starts with a cut-scene pause of `delay`.
         Other reactions of the volume come before the task start, which hides the volume."""
         volume = obj(marker, [trigger()] + (marker_components or [])
                      + [comp("AutoTaskStart", CurrentLevelGO=self.name, timelineDelay=float(delay))], position=position)
-        return self._add(description, [volume] + (extras or []), components, children)
+        return self._add(description, [volume] + (extras or []), components, children, position, start_at)
 
     def act(self, description, zone, position, button_name, label, calls=None, delay=1.0, done=False,
-            cutscene=None, starts_next=True, extras=None, components=None, children=None):
+            cutscene=None, starts_next=True, extras=None, components=None, children=None, start_at=None):
         """Walk into the zone; its button appears and pressing it does the task. With `cutscene` (a
         (name, options) pair) the cut-scene plays first and the task-done panel follows its end."""
         task = self.next_task()
@@ -216,6 +233,9 @@ class Level:
         if done:
             marker = self.done_marker(task)
             (end_calls if cutscene else clicks).append(set_active(marker, True))
+            self.done_kind[task] = "cutscene" if cutscene else "plain"
+            if not cutscene:
+                delay = max(delay, PLAIN_DONE_DELAY)
         clicks += calls or []
         if cutscene:
             name, options = cutscene
@@ -227,7 +247,7 @@ class Level:
         self.buttons.append(button(button_name, label, clicks, active=False))
         self.task_buttons[task] = button_path
         volume = obj(zone, [trigger(3), comp("TaskButtonEnabeler", TaskButton=button_path)], position=position)
-        return self._add(description, [volume] + (extras or []), components, children)
+        return self._add(description, [volume] + (extras or []), components, children, position, start_at)
 
     def wardrobe(self, description, position, delay=0.5):
         """Change clothes: the wardrobe opens, and its "Wear it" button closes it again."""
@@ -235,7 +255,8 @@ class Level:
                         [call(LH, "LevelHandeler", "Customization"), call(LH, "LevelHandeler", "CustomizationPanel")],
                         delay=delay)
 
-    def finish(self, description, position, delay=1.0, ending=None, extras=None, components=None, children=None):
+    def finish(self, description, position, delay=1.0, ending=None, extras=None, components=None, children=None,
+               start_at=None):
         """The last task: the completion volume, with an arrow pointing at it."""
         task = self.next_task()
         complete = comp("LevelComplete", CompleteLevelPanel=COMPLETE_PANEL, delay=float(delay),
@@ -246,7 +267,7 @@ class Level:
             complete.update(HasEndingTimeline=True, EndingTimeLine=ending)
         arrow = obj("Arrow", [comp("MeshRenderer")], position=at(position, dz=-3))
         volume = obj("Finish", [trigger(3), complete], position=position)
-        return self._add(description, (extras or []) + [arrow, volume], components, children)
+        return self._add(description, (extras or []) + [arrow, volume], components, children, position, start_at)
 
     def ending(self, name, timeline=ENDING):
         where = self.path("Cutscenes", name)
@@ -269,7 +290,18 @@ class Level:
         return obj("LevelUI", [comp("Canvas", sortingOrder=5)], [description, obj("Tasks", children=tasks)]
                    + self.buttons)
 
+    def check_spacing(self):
+        for task, kind in self.done_kind.items():
+            if task + 1 not in self.volumes:
+                continue
+            here = self.starts.get(task + 1, self.volumes[task])
+            gap = math.dist(here, self.volumes[task + 1])
+            if gap < MIN_GAP_AFTER_DONE[kind]:
+                sys.exit(f"{self.name}: task {task + 1} lies {gap:.1f} m from where task {task} ends; its task-done "
+                         f"panel needs {MIN_GAP_AFTER_DONE[kind]} m")
+
     def build(self):
+        self.check_spacing()
         count = len(self.tasks)
         handler = base.task_handler(self.n, count, self.task_buttons, selectedPlayer=0,
                                     Timelines=self.timelines,
@@ -309,46 +341,48 @@ def placement_call(level, op):
 def level1():
     lv = Level(1, "Breakfast for two", "Your daughter is hungry. Make her a big breakfast!")
     cam = lv.path("Cutscenes", "Cooking", "CutSceneCamera")
-    placements(lv, Level1=("CookingView", [4, 1.6, 10], [10, -60, 0]),
-               Level1_1=("AtTheStove", at(STOVE, dz=-0.8), [0, 0, 0]), _Camera=cam)
+    at_the_stove = at(STOVE, dz=-0.8)
+    placements(lv, Level1=("CookingView", [4, 1.6, 10], [10, -60, 0]), Level1_1=("AtTheStove", at_the_stove, [0, 0, 0]),
+               _Camera=cam)
     lv.walk("Walk to the kitchen", "KitchenDoor", KITCHEN_DOOR)
     lv.act("Cook pancakes at the stove", "Stove", STOVE, "CookButton", "Cook",
            [placement_call(lv, "setplayerposinCts"), placement_call(lv, "setPosRot1")], done=True,
            cutscene=("Cooking", {}))
-    # Far enough from the stove that the cook's task-done panel comes up before breakfast is served.
     lv.act("Serve breakfast at the dining table", "DiningTable", DINING_TABLE, "ServeButton", "Serve", done=True,
-           extras=[prop("Plates", at(DINING_TABLE, dy=0.8))])
+           extras=[prop("Plates", at(DINING_TABLE, dy=0.8))], start_at=at_the_stove)
     lv.finish("Call your daughter in from the garden", GARDEN)
     return lv
 
 
 def level3():
     lv = Level(3, "Tidy the garden", "The garden needs some love. Rake, water and tidy up!")
-    placements(lv, Level3=("ByTheLawn", [-10, 0, 13], [0, 0, 0]),
-               Level3_1=("ByTheFlowers", [-3, 0, 22], [0, 0, 0]),
-               Level3_2=("ByTheShed", [-11, 0, 21], [0, 180, 0]))
+    by_the_lawn, by_the_flowers, by_the_shed = [-10, 0, 13], [-2, 0, 12], [-12, 0, 31]
+    placements(lv, Level3=("ByTheLawn", by_the_lawn, [0, 0, 0]), Level3_1=("ByTheFlowers", by_the_flowers, [0, 0, 0]),
+               Level3_2=("ByTheShed", by_the_shed, [0, 180, 0]))
     lv.props += [prop("Rake", at(SHED, dy=0.5)), prop("Leaves", [-10, 0, 16]), prop("WateringCan", [-2, 0.3, 24])]
     lv.act("Get the rake from the garden shed", "Shed", SHED, "RakeButton", "Take rake",
            [set_active(lv.path("Props", "Rake"), False)], delay=0.5)
     lv.act("Rake up the leaves on the lawn", "Lawn", [-10, 0, 16], "RakeLeavesButton", "Rake",
            [set_active(lv.path("Props", "Leaves"), False)], done=True, cutscene=("Raking", {}),
-           components=[on_enable([placement_call(lv, "level3task2Pos")])])
+           components=[on_enable([placement_call(lv, "level3task2Pos")])], start_at=by_the_lawn)
     lv.act("Water the flowers", "Flowers", [-3, 0, 25], "WaterButton", "Water", done=True,
-           cutscene=("Watering", {}), components=[on_enable([placement_call(lv, "level3task3Pos")])])
-    lv.finish("Put the tools away and rest on the garden bench", [-14, 0, 18],
-              components=[on_enable([placement_call(lv, "level3task4Pos")])])
+           cutscene=("Watering", {}), components=[on_enable([placement_call(lv, "level3task3Pos")])],
+           start_at=by_the_flowers)
+    lv.finish("Put the tools away and rest on the garden bench", GARDEN_BENCH,
+              components=[on_enable([placement_call(lv, "level3task4Pos")])], start_at=by_the_shed)
     return lv
 
 
 def level4():
     lv = Level(4, "Morning yoga", "A calm start to the day: yoga, a warm shower and a cup of tea.")
-    placements(lv, Level4_1=("OnTheMat", [-2, 0, 5], [0, 90, 0]), Level4_2=("InTheShower", at(BATHROOM, dx=1), [0, 0, 0]))
-    lv.props.append(prop("YogaMat", [-2, 0, 5]))
-    lv.act("Roll out the yoga mat in the living room", "YogaMat", [-2, 0, 4], "YogaButton", "Start yoga",
+    on_the_mat, in_the_shower = at(GARDEN, dz=2), at(BATHROOM, dx=1)
+    placements(lv, Level4_1=("OnTheMat", on_the_mat, [0, 90, 0]), Level4_2=("InTheShower", in_the_shower, [0, 0, 0]))
+    lv.props.append(prop("YogaMat", on_the_mat))
+    lv.act("Roll out the yoga mat in the garden", "YogaMat", at(GARDEN, dz=1), "YogaButton", "Start yoga",
            [placement_call(lv, "level4task1Pos")], done=True, cutscene=("Yoga", {}))
     lv.act("Take a warm shower", "Bathroom", BATHROOM, "ShowerButton", "Shower",
-           [placement_call(lv, "level4task2Pos")], done=True, cutscene=("Shower", {}))
-    lv.finish("Relax on the sofa with a cup of tea", SOFA)
+           [placement_call(lv, "level4task2Pos")], done=True, cutscene=("Shower", {}), start_at=on_the_mat)
+    lv.finish("Relax on the porch with a cup of tea", at(FRONT_DOOR, dz=-3), start_at=in_the_shower)
     return lv
 
 
@@ -367,7 +401,7 @@ def level7():
            cutscene=("PhoneCall", {}))
     lv.act("Tell your daughter she will be a big sister", "DaughterRoom", DAUGHTER_ROOM, "TellButton", "Tell her",
            done=True, cutscene=("BigSister", {}))
-    lv.finish("Celebrate with a walk in the garden", [-2, 0, 24])
+    lv.finish("Celebrate with a stroll to the front gate", FRONT_GATE)
     return lv
 
 
@@ -398,7 +432,7 @@ def level10():
                                              spawnOnly=False, dressSpawnpoint=lv.path("Props", "DressStand"),
                                              dress=lv.path("Props", "Dress"))]))
     kick = {"kick": [call(lv.name, "TaskHandeler", "DoMultipleVibration")]}
-    lv.act("Sit down on the sofa and rest", "Sofa", SOFA, "RestButton", "Rest", done=True,
+    lv.act("Sit down on the garden bench and rest", "GardenBench", GARDEN_BENCH, "RestButton", "Rest", done=True,
            cutscene=("BabyKicks", {"timeline": KICK, "reactions": kick}))
     # The double of the cut-scene wears the shoes that the new dress comes with.
     shoes = lv.path("Cutscenes", "NewDress", "Double")
@@ -426,12 +460,12 @@ def level11():
         obj("Notes", [comp("ParticleSystem", duration=2, loop=True)], active=False, position=DAUGHTER_DOOR)]
     lv.cutscenes.append(obj("PickCamera", [comp("Camera")], active=False, position=[-5, 1.6, 1]))
     lv.cutscenes.append(obj("DaughterCamera", [comp("Camera")], active=False, position=[-6, 1.4, 24]))
-    wakes = lv.cutscene("DaughterWakes", on_end=[set_active(lv.done_marker(2), True)])
+    wakes = lv.cutscene("DaughterWakes")
     lv.extra.append(obj("TrumpetPlay", [comp(
         "trumptplay", clip="Managers/Audio/Trumpet", Player="Player", Trumpet=f"{props}/Trumpet",
         Trumpet1="Player/Hand/Trumpet", cts1=wakes, CurrentLevelGO=lv.name,
         tasktrigger1=lv.task_path(2, "DaughterDoor"), Dest=lv.task_path(2, "DoorArrow"), Particles=f"{props}/Notes",
-        Playbutton1=lv.path("LevelUI", "PlayButton"), timelineDelay1=2.0, mobileui=GAMEPLAY_UI, screenui=SCREEN_UI)]))
+        Playbutton1=lv.path("LevelUI", "PlayButton"), timelineDelay1=CUTSCENE_SECONDS, mobileui=GAMEPLAY_UI, screenui=SCREEN_UI)]))
     lv.extra.append(obj("WakeUp", [comp(
         "onPickTrampoline", Camera=lv.path("Cutscenes", "PickCamera"), DriveCamera=PLAYER_CAM,
         Sound=f"{props}/PickSound", ScreenUI=SCREEN_UI, GamePlayUI=GAMEPLAY_UI,
@@ -466,7 +500,7 @@ def level12():
     lv.act("Open the presents at the gift table", "GiftTable", [-9, 0, 24], "PresentsButton", "Open presents",
            [set_active(lv.path("Props", "Presents"), False)], done=True, cutscene=("Presents", {}),
            extras=coins([[-5, 0, 22], [-7, 0, 26]], "GiftCoin"))
-    lv.finish("Cut the cake with your friends", [-12, 0, 20])
+    lv.finish("Cut the cake with your friends on the patio", PATIO)
     return lv
 
 
@@ -477,7 +511,7 @@ def level13():
            [set_active(lv.path("Props", "PaintTins"), False)], delay=0.5)
     lv.act("Paint the nursery walls a soft yellow", "Nursery", NURSERY, "PaintButton", "Paint", done=True,
            cutscene=("Painting", {}))
-    lv.finish("Open the window to let the paint dry", at(NURSERY, dx=3, dz=2))
+    lv.finish("Wash the brushes at the garden tap", GARDEN_TAP)
     return lv
 
 
@@ -497,7 +531,7 @@ def level15():
     lv.act("Take fresh vegetables from the fridge", "Fridge", FRIDGE, "FridgeButton", "Open fridge", delay=0.5)
     lv.act("Cook a warm soup at the stove", "Stove", STOVE, "SoupButton", "Cook soup", done=True,
            cutscene=("Soup", {}))
-    lv.finish("Sit down at the table and enjoy your lunch", TABLE)
+    lv.finish("Enjoy your lunch on the garden bench", GARDEN_BENCH)
     return lv
 
 
@@ -530,7 +564,7 @@ def level18():
     lv.act("Take the dry laundry off the washing line", "WashingLine", [-10, 0, 26], "LaundryButton",
            "Take laundry", [set_active(lv.path("Props", "Laundry"), False)], delay=0.5)
     lv.act("Fold the clothes on the bed", "Bed", BED, "FoldButton", "Fold", done=True, cutscene=("Folding", {}))
-    lv.finish("Put the clothes away in the closet", [8, 0, 2])
+    lv.finish("Put the clothes away in the hall closet", HALL_CLOSET)
     return lv
 
 
@@ -568,7 +602,7 @@ def level21():
     lv.act("Get flour and eggs from the pantry", "Pantry", [-4, 0, 14], "PantryButton", "Take", delay=0.5)
     lv.act("Mix the batter and bake the cake", "Oven", STOVE, "BakeButton", "Bake", done=True,
            cutscene=("Baking", {}))
-    lv.finish("Bring the cake to the table", TABLE)
+    lv.finish("Carry the cake out to grandpa in the garden", [-10, 0, 22])
     return lv
 
 
@@ -617,7 +651,7 @@ def level25():
     lv.act("Carry the picnic basket down to the shore", "Shore", [-40, 0, 92], "PicnicButton", "Spread blanket",
            done=True, cutscene=("Picnic", {}), components=get_out,
            children=[obj("GetOut", position=at(lake, dx=5), rotation=[0, -90, 0])])
-    lv.finish("Feed the ducks at the water's edge", [-46, 0, 98])
+    lv.finish("Feed the ducks at the water's edge", [-50, 0, 102])
     return lv
 
 
@@ -643,7 +677,8 @@ def level27():
     taxi = lv.ending("TaxiArrives")
     kick = {"kick": [call(lv.name, "TaskHandeler", "DoMultipleVibration")]}
     lv.props.append(prop("HospitalBag", at(WARDROBE, dx=-1, dy=0.3)))
-    lv.act("Sit down and breathe through the contraction", "Sofa", SOFA, "BreatheButton", "Breathe", done=True,
+    lv.act("Sit down on a kitchen chair and breathe through the contraction", "KitchenChair", KITCHEN_CHAIR,
+           "BreatheButton", "Breathe", done=True,
            cutscene=("Contraction", {"timeline": KICK, "reactions": kick}))
     lv.act("Grab the hospital bag from the bedroom", "Bag", at(WARDROBE, dx=-1), "BagButton", "Take bag",
            [set_active(lv.path("Props", "HospitalBag"), False)], delay=0.5)
