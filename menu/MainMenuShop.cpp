@@ -249,12 +249,9 @@ void MainMenuUI::UnlockSelected(int kind, bool payWithCoins, const char* operati
     return;
   }
   Keys::IntKey owned = ItemKey(c, kind, n);
-  if (owned.Get() != 0) {
-    // Paying again for an item already owned would only lose coins.
-    eng::Debug::LogWarning(fmt::format("{}: {} is already owned", operation, owned.name));
-    return;
-  }
-  if (payWithCoins) {
+  // An item owned since it was browsed (bought with the other button, or unlocked in bulk by a purchase)
+  // is not paid for again; the rest still runs, so its buttons go away and it is applied.
+  if (payWithCoins && owned.Get() == 0) {
     int* price = At(*Prices(c, kind), n - 1);
     if (!price || *price < 0) {
       eng::Debug::LogWarning(fmt::format("{}: {} has no valid price", operation, owned.name));

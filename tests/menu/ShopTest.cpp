@@ -105,6 +105,41 @@ TEST(ShopTest, BuyingWithExactAndShortBalances) {
   }
 }
 
+TEST(ShopTest, AnItemOwnedSinceItWasBrowsedIsNotPaidForAgainAndItsButtonsGo) {
+  // Character 1, outfit 3 (price 500), browsed while not owned; then it becomes owned another way before
+  // the remaining button is pressed.
+  struct Case {
+    const char* what;
+    std::function<void(MenuWorld&)> ownIt;
+    int pressKind;  // the button pressed afterwards: 0 buy, 1 watch advert
+    int scoreAfter;
+  } cases[] = {
+      {"bought, then the watch button", [](MenuWorld& w) { w.Press(BuyPath(2)); }, 1, 500},
+      {"unlocked in bulk, then buy", [](MenuWorld& w) { w.menu().BtnOpenAllFemaleCustomSetting(); }, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuWorld w;
+    auto& standIn = w.engine.Service<RewardedStandIn>();
+    standIn.available = true;
+    standIn.watchSeconds = 1;
+    Keys::Score.Set(1000);
+    w.OpenMainMenu();
+    OpenCharacter(w, 1);
+    w.Press(ItemPath(1, 2, 3));
+    c.ownIt(w);
+    ASSERT_EQ(Keys::MenuCloth(1, 3).Get(), 1);
+    std::string button = c.pressKind == 0 ? BuyPath(2) : WatchPath(2);
+    ASSERT_TRUE(w.Shown(button));
+    w.Press(button);
+    w.Wait(1.5);
+    EXPECT_EQ(Keys::Score.Get(), c.scoreAfter);
+    EXPECT_FALSE(w.Shown(button));
+    EXPECT_TRUE(Applied(w, 1, 2, 3));
+    EXPECT_FALSE(w.Obj(ItemPath(1, 2, 3) + "/Lock")->activeSelf());
+  }
+}
+
 TEST(ShopTest, HairOfCharacterZeroLogsItsDiagnostic) {
   MenuWorld w;
   Keys::Score.Set(5000);
