@@ -325,6 +325,8 @@ def generic(n):
 def write_levels():
     built = {0: level0, 2: level2, 6: level6}
     for n in range(LEVEL_COUNT):
+        if n not in built:
+            continue  # the other story levels are written by tools/levels/make_levels.py
         root = built[n]() if n in built else generic(n)
         write_json(f"level/levels/level{n:02d}.json", {"root": root})
 

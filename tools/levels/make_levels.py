@@ -28,6 +28,7 @@ import os
 import sys
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.dont_write_bytecode = True  # nothing but the level files is written into the tree
 sys.path.insert(0, os.path.join(REPO, "assets", "level"))
 
 import generate as base  # noqa: E402  (the gameplay scene's own generator: builders and scene paths)
