@@ -200,17 +200,29 @@ void RegisterRewardBox(io::Registry& r) {
       .Field("noMoreRewardsPanel", &RB::noMoreRewardsPanel)
       .Field("progressBarFill", &RB::progressBarFill)
       .Field("remainingAdsBadge", &RB::remainingAdsBadge)
+      .Field("remainingAdsBadgeText", &RB::remainingAdsBadgeText)
       .Field("watchAdButton", &RB::watchAdButton)
+      .Field("watchAdButtonText", &RB::watchAdButtonText)
+      .Field("watchAdButtonDefaultText", &RB::watchAdButtonDefaultText)
       .Field("watchedAdsText", &RB::watchedAdsText)
       .Field("coinsText", &RB::coinsText)
       .Field("coinsRewardFx", &RB::coinsRewardFx)
       .Field("gemssRewardFx", &RB::gemssRewardFx)
       .Field("waitTimeToActivateRewards", &RB::waitTimeToActivateRewards)
       .Field("userRewards", &RB::userRewards)
+      .Field("isAdWatched", &RB::isAdWatched)
       .Op("OpenUI", &RB::OpenUI)
       .Op("CloseUI", &RB::CloseUI)
       .Op("WatchAdButtonClick", &RB::WatchAdButtonClick)
-      .Op("OnRewardGiven", &RB::OnRewardGiven);
+      .Op("OnRewardGiven", &RB::OnRewardGiven)
+      .Op("AdClose", &RB::AdClose)
+      .Op("RewardUser", &RB::RewardUser)
+      .Op("MarkRewardAsCheked", &RB::MarkRewardAsCheked)
+      .Op("CheckForAvailableRewards", &RB::CheckForAvailableRewards)
+      .Op("DrawRewardsUI", &RB::DrawRewardsUI)
+      .Op("UpdateCoinsTextUI", &RB::UpdateCoinsTextUI)
+      .Op("UpdateRemainingRewardsTextUI", &RB::UpdateRemainingRewardsTextUI)
+      .Op("UpdateWatchedADsTextUI", &RB::UpdateWatchedADsTextUI);
 }
 
 }  // namespace

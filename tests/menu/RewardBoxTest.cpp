@@ -2,6 +2,7 @@
 
 #include "MenuWorld.h"
 #include "menu/RewardTime.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Particles.h"
 #include "platform/sdk/rewards/Rewards.h"
 #include "state/GameData.h"
@@ -237,4 +238,23 @@ TEST(RewardBoxTest, CompletedAdvertEntryGrantsAndCloseRefreshesTheMenu) {
   EXPECT_FALSE(w.Shown(kPanel));
   EXPECT_TRUE(w.Shown("Canvas/MainPanel"));
   EXPECT_EQ(w.TextOf("Canvas/MainPanel/Coins/Text"), "100");
+}
+
+TEST(RewardBoxTest, EveryStepAndFieldOfTheBoxIsReachableByName) {
+  RewardWorld w;
+  w.OpenBox();
+  io::Registry& r = io::Registry::Global();
+  const io::TypeInfo* type = r.Find("RewardBox");
+  ASSERT_NE(type, nullptr);
+  for (const char* op : {"OpenUI", "CloseUI", "WatchAdButtonClick", "OnRewardGiven", "AdClose", "RewardUser",
+                         "CheckForAvailableRewards", "DrawRewardsUI", "UpdateCoinsTextUI",
+                         "UpdateRemainingRewardsTextUI", "UpdateWatchedADsTextUI"})
+    EXPECT_NE(type->FindOp(op, io::ArgKind::None), nullptr) << op;
+  for (const char* field : {"remainingAdsBadgeText", "watchAdButtonText", "watchAdButtonDefaultText", "isAdWatched",
+                            "waitTimeToActivateRewards", "userRewards"})
+    EXPECT_NE(type->FindField(field), nullptr) << field;
+  std::string error;
+  ASSERT_TRUE(r.Invoke(w.rewardBox(), "MarkRewardAsCheked", io::Arg{2}, &error)) << error;
+  EXPECT_FALSE(w.Obj(P("Rewards/Reward2"))->activeSelf());
+  EXPECT_TRUE(w.Obj(P("CheckMarks/Check2"))->activeSelf());
 }
