@@ -122,3 +122,32 @@ TEST_F(AnimatorTest, SceneCallsAndControllerErrors) {
   bare->Play("Run");
   EXPECT_EQ(e.log().Count("is not playing an AnimatorController"), 1u);
 }
+
+namespace {
+// Swaps its animator's controller from an animation event, as a dress change does.
+struct ControllerSwapper : Component {
+  std::shared_ptr<AnimatorController> next;
+  void Swap() { GetComponent<Animator>()->SetRuntimeAnimatorController(next); }
+};
+}  // namespace
+
+TEST_F(AnimatorTest, AnEventMaySwapAwayTheOnlyReferenceToTheController) {
+  static bool registered = [] {
+    io::Registry::Global().Component<ControllerSwapper>("ControllerSwapper").Op("Swap", &ControllerSwapper::Swap);
+    return true;
+  }();
+  (void)registered;
+  // Made in code, so the animator holds the only reference to it.
+  auto once = std::make_shared<AnimatorController>();
+  AnimatorState wave;
+  wave.name = "Wave";
+  wave.events.push_back({0.5f, "Swap", {}});
+  once->states.push_back(wave);
+
+  auto* swapper = anim->gameObject()->AddComponent<ControllerSwapper>();
+  swapper->next = dancer;
+  anim->SetRuntimeAnimatorController(std::move(once));
+  e.RunFor(1.0, 0.1);
+  EXPECT_EQ(anim->runtimeAnimatorController(), dancer);
+  EXPECT_EQ(anim->currentStateName(), "Dance");
+}
