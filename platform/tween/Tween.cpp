@@ -25,6 +25,9 @@ struct TweenData {
 
   bool started = false;
   bool finished = false;  // completed or killed
+  // A zero-duration tween sets its end value on the call; a delay chained afterwards puts this back.
+  bool appliedOnCall = false;
+  Vec3 beforeCall;
   float delayElapsed = 0;
   float elapsed = 0;  // within the current cycle
   int completedLoops = 0;
@@ -94,7 +97,13 @@ float Evaluate(Ease ease, float t) {
 // ---- handle ---------------------------------------------------------------------------------------
 
 Tween& Tween::SetDelay(float seconds) {
-  if (data_ && !data_->started) data_->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  if (!data_ || data_->started) return *this;
+  data_->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  // An instant change that is delayed happens when the delay has passed, not on the call.
+  if (data_->delay > 0 && data_->appliedOnCall && !data_->finished && data_->target) {
+    data_->appliedOnCall = false;
+    data_->set(data_->beforeCall);
+  }
   return *this;
 }
 Tween& Tween::SetEase(Ease ease) {
@@ -247,7 +256,11 @@ Tween Make(Object& target, std::function<Vec3()> get, std::function<void(Vec3)> 
   t->to = to;
   t->duration = std::isfinite(duration) && duration > 0 ? duration : 0;
   // Immediate: the end value is there on the call; completion follows at the next update.
-  if (t->duration == 0) t->set(to);
+  if (t->duration == 0) {
+    t->beforeCall = t->get();
+    t->set(to);
+    t->appliedOnCall = true;
+  }
   return TweenService::For(Engine::Current()).Add(std::move(t));
 }
 }  // namespace

@@ -5,9 +5,9 @@
 //
 // A tween starts at its first update after its delay, taking the target's value at that moment as its
 // start. It runs on scaled game time (stands still at time scale 0) unless SetUpdate(true) picks real
-// time. A zero duration sets the end value on the call; its completion runs at the next tween update
-// (after the delay, if one is chained), so a chained OnComplete still runs. The default ease is OutQuad. Tweens whose target is
-// destroyed die silently (no completion).
+// time. A zero duration sets the end value on the call (or, with a delay chained, once the delay has
+// passed); its completion runs at the next tween update after that, so a chained OnComplete still runs.
+// The default ease is OutQuad. Tweens whose target is destroyed die silently (no completion).
 #include <functional>
 #include <memory>
 

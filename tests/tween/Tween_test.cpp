@@ -68,6 +68,22 @@ TEST_F(TweenTest, ZeroDurationAppliesOnTheCallAndCompletesAtTheNextUpdate) {
   EXPECT_EQ(done, 1);
 }
 
+TEST_F(TweenTest, DelayedZeroDurationWaitsForItsDelay) {
+  int done = 0;
+  DOScale(*tr, 1.0f, 0).SetDelay(0.5f).OnComplete([&] { ++done; });
+  EXPECT_EQ(tr->localScale, Vec3::zero());
+  Time::SetTimeScale(0);  // the delay is scaled game time
+  Frames(10);
+  EXPECT_EQ(tr->localScale, Vec3::zero());
+  Time::SetTimeScale(1);
+  Frames(4);
+  EXPECT_EQ(tr->localScale, Vec3::zero());
+  EXPECT_EQ(done, 0);
+  Frames(1);
+  EXPECT_EQ(tr->localScale, Vec3::one());
+  EXPECT_EQ(done, 1);
+}
+
 TEST_F(TweenTest, LoopsRestartAndYoyo) {
   struct Case {
     LoopType type;
