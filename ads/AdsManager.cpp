@@ -222,7 +222,10 @@ void AdsManager::RewardedAds(uint64_t request, RewardAction rewardedAction) {
   if (standIn && standIn->available) {
     eng::Debug::Log("Trying to show stand-in ad");
     ++standIn->shown;
-    if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) return OnRewardedResult(request, action, false);
+    if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) {
+      OnRewardedResult(request, action, false);
+      return AfterFullScreenAd();
+    }
     if (StartCoroutine(WatchStandInRewarded(request, action, standIn->outcome, standIn->watchSeconds))) return;
   }
   if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kUhOh, kNoRewardedShort);
@@ -236,6 +239,13 @@ eng::Routine AdsManager::WatchStandInRewarded(uint64_t request, std::shared_ptr<
   co_await eng::WaitRealtime(watchSeconds);
   if (outcome == RewardedStandIn::Outcome::WatchedToEnd) OnRewardedResult(request, action, true);
   else Finish(request, AdRequestResult::NotRewarded);  // closed early: no reward, no popup
+  AfterFullScreenAd();
+}
+
+void AdsManager::AfterFullScreenAd() {
+  // The framework reloads after every full-screen advert that closes or fails to show, and that reload
+  // sets the game running again: a caller that paused before asking finds the game running afterwards.
+  eng::Time::SetTimeScale(1);
 }
 
 void AdsManager::OnRewardedResult(uint64_t request, const std::shared_ptr<RewardAction>& action, bool earned) {

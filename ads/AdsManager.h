@@ -114,6 +114,8 @@ class AdsManager : public eng::Component {
   void BannerCollapsibleAds(uint64_t request);
   void NativeBannerAds(uint64_t request);
   void WatchCompleteAdPopUp();
+  // What follows every full-screen advert that closed or failed to show.
+  void AfterFullScreenAd();
   // The rewarded advert of `request` reports back: true once the reward was earned, false when the
   // advert failed to show.
   void OnRewardedResult(uint64_t request, const std::shared_ptr<RewardAction>& action, bool earned);

@@ -64,10 +64,12 @@ TEST_F(AdsTest, InterstitialAndAppOpenRequestsFindNothingReady) {
 
 TEST_F(AdsTest, RewardedRequestWithNothingReadyNeverRunsTheAction) {
   int rewards = 0;
+  eng::Time::SetTimeScale(0);  // no advert is shown, so nothing sets the game running again
   ads->ShowRewardedAds([&] { ++rewards; });
   ads->ShowRewardedAds();
   e.RunFor(30, 0.1);
   EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(eng::Time::timeScale(), 0.0f);
   EXPECT_EQ(NoAdsLines(), 2u);
   ASSERT_EQ(ads->requests().size(), 2u);
   EXPECT_TRUE(ads->requests()[0].withRewardAction);
@@ -155,9 +157,11 @@ TEST_F(AdsTest, RewardedStandInRunsTheActionOnceAfterAWatchInRealTime) {
   EXPECT_EQ(LastResult(), AdRequestResult::Pending);
   e.RunFor(4.9, 0.1);
   EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(eng::Time::timeScale(), 0.0f) << "the game stays paused while the advert plays";
   e.RunFor(0.3, 0.1);
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(LastResult(), AdRequestResult::Shown);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "the game runs again after the advert";
   e.RunFor(10, 0.1);
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(standIn().shown, 1);
@@ -165,18 +169,22 @@ TEST_F(AdsTest, RewardedStandInRunsTheActionOnceAfterAWatchInRealTime) {
   EXPECT_TRUE(Popups().empty());
 }
 
-TEST_F(AdsTest, RewardedStandInClosedEarlyOrFailingGrantsNothing) {
+TEST_F(AdsTest, RewardedStandInClosedEarlyOrFailingGrantsNothingAndLeavesTheGameRunning) {
   standIn().available = true;
   standIn().watchSeconds = 1;
   int rewards = 0;
   standIn().outcome = RewardedStandIn::Outcome::ClosedEarly;
+  eng::Time::SetTimeScale(0);
   ads->ShowRewardedAds([&] { ++rewards; });
   e.RunFor(2, 0.1);
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
   EXPECT_TRUE(Popups().empty()) << "closing early shows no popup";
   standIn().outcome = RewardedStandIn::Outcome::FailsToShow;
+  eng::Time::SetTimeScale(0);
   ads->ShowRewardedAds([&] { ++rewards; });
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
   e.RunFor(2, 0.1);
   EXPECT_EQ(rewards, 0);
   auto popups = Popups();
