@@ -1,5 +1,7 @@
 #include "platform/media/Audio.h"
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 
 namespace eng {
@@ -76,7 +78,8 @@ void AudioSource::Update() {
   }
   if (time_ >= clip->length) {
     if (loop) {
-      while (time_ >= clip->length) time_ -= clip->length;
+      // Keeps only the phase: a tiny clip or a huge pitch must not cost a loop per cycle.
+      time_ = std::fmod(time_, clip->length);
     } else {
       Stop();
     }

@@ -1,5 +1,7 @@
 #include "platform/media/Particles.h"
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 
 namespace eng {
@@ -49,7 +51,7 @@ void ParticleSystem::Update() {
   time_ += Time::deltaTime();
   if (time_ >= duration) {
     if (loop && duration > 0) {
-      while (time_ >= duration) time_ -= duration;
+      time_ = std::fmod(time_, duration);  // the phase only, however short the cycle
     } else {
       SetState(false, false);
       time_ = 0;

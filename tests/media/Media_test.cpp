@@ -129,6 +129,24 @@ TEST_F(MediaTest, AudioPlaysOnEnableStopsAtItsEndAndHonoursTheGlobalPause) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+TEST_F(MediaTest, ExtremeLoopSettingsKeepOnlyThePhase) {
+  // Scene data may hold a clip or an effect far shorter than a frame, or a huge pitch.
+  auto clip = std::make_shared<AudioClip>();
+  clip->length = 1;
+  auto* src = e.CreateGameObject("Sound")->AddComponent<AudioSource>();
+  src->clip = clip;
+  src->loop = true;
+  src->pitch = 1e30f;
+  src->Play();
+  auto* fx = e.CreateGameObject("Sparks")->AddComponent<ParticleSystem>();
+  fx->duration = 1e-30f;
+  e.RunFor(0.3, 0.1);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_LT(src->time(), clip->length);
+  EXPECT_TRUE(fx->isPlaying());
+  EXPECT_LT(fx->time(), fx->duration);
+}
+
 TEST_F(MediaTest, ParticlesPlayWithChildrenAndEndUnlessLooping) {
   GameObject* root = e.CreateGameObject("Confetti");
   root->SetActive(false);
