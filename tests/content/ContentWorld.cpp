@@ -103,9 +103,9 @@ TaskHandeler* ContentWorld::Tasks(int level) {
   return root ? root->GetComponent<TaskHandeler>() : nullptr;
 }
 
-std::vector<std::string> ContentWorld::Errors() const {
+std::vector<std::string> ContentWorld::Errors() {
   std::vector<std::string> out;
-  for (const eng::LogLine& l : const_cast<testing_support::GameWorld&>(world).log().lines())
+  for (const eng::LogLine& l : world.log().lines())
     if (l.level == eng::LogLevel::Error) out.push_back(l.text);
   return out;
 }
@@ -166,6 +166,13 @@ eng::GameObject* LevelPlayer::NextMarker(eng::GameObject& body) {
   return nullptr;
 }
 
+bool LevelPlayer::Press(const std::string& path, PlayLog& log) {
+  log.pressed.push_back(path);
+  if (w_.Press(path)) return true;
+  log.stuck = "could not press " + path;
+  return false;
+}
+
 void LevelPlayer::Steer(eng::Vec3 point, bool driving) {
   auto& input = ctl::ControllerInput::Get();
   input.Stop();
@@ -192,14 +199,12 @@ bool LevelPlayer::Step(PlayLog& log) {
     if (!panelCounted_) ++log.taskDonePanels;
     panelCounted_ = true;
     if (waitForCountdowns) return true;
-    log.pressed.push_back(kTaskDoneContinue);
-    return w_.Press(kTaskDoneContinue);
+    return Press(kTaskDoneContinue, log);
   }
   panelCounted_ = false;
   if (w_.Shown(kWardrobe)) {
     input.Stop();
-    log.pressed.push_back(kWardrobeWear);
-    return w_.Press(kWardrobeWear);
+    return Press(kWardrobeWear, log);
   }
   // The buttons a task offers sit on the level's own canvas.
   if (eng::GameObject* ui = w_.At(LevelPath(level_) + "/LevelUI")) {
@@ -208,8 +213,7 @@ bool LevelPlayer::Step(PlayLog& log) {
       auto* button = b.GetComponent<eng::Button>();
       if (!button || !button->IsInteractable() || !eng::IsShown(b)) continue;
       input.Stop();
-      log.pressed.push_back(b.path());
-      return w_.Press(b.path());
+      return Press(b.path(), log);
     }
   }
   bool driving = false;

@@ -38,7 +38,8 @@ class ContentWorld {
 
   LevelHandeler* Level() const;
   TaskHandeler* Tasks(int level);
-  std::vector<std::string> Errors() const;
+  // Error lines logged so far.
+  std::vector<std::string> Errors();
 
   testing_support::GameWorld world;
 };
@@ -73,6 +74,7 @@ class LevelPlayer {
   eng::GameObject* Body(bool& driving);
   eng::GameObject* NextMarker(eng::GameObject& body);
   void Steer(eng::Vec3 point, bool driving);
+  bool Press(const std::string& path, PlayLog& log);
 
   ContentWorld& w_;
   int level_;
