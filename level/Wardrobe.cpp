@@ -200,6 +200,9 @@ void LevelHandeler::buyCloth() {
   int index = kind.browsed;
   int* price = level::Entry(kind.prices, index, kind.key);
   if (!price) return;
+  // Spend from the stored balance: coins earned while the panel is open (the wardrobe's own task start pays
+  // 50) would be lost if an older purse were written back to "Score".
+  coins = GameData::Coins();
   if (coins >= *price && coins >= 1) {
     ShowImage(priceImage, false);
     ShowButton(selectButton, true);

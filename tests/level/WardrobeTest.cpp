@@ -139,6 +139,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BuyCase{"hair", -1, 2, 3, 500, true, 380, "hair"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The level-0 wardrobe button opens the wardrobe and starts the next task (+50) in one press.
+TEST_F(WardrobeTest, APurchaseSpendsFromTheStoredBalanceNotTheBalanceAtOpening) {
+  Keys::Score.Set(100);
+  WardrobeRig w(world);
+  w.rig.Start();
+  w.l().Customization();
+  Keys::Score.Set(Keys::Score.Get() + 50);
+  w.l().ChangePlayerCloth(1);
+  w.l().buyCloth();
+  EXPECT_EQ(Keys::Score.Get(), 50);
+  EXPECT_EQ(w.l().coins, 50);
+  EXPECT_EQ(w.l().coinstext->text, "50");
+
+  Keys::Score.Set(40);  // spent elsewhere since: not enough for outfit 2 any more
+  w.l().ChangePlayerCloth(2);
+  w.l().buyCloth();
+  EXPECT_EQ(Keys::Score.Get(), 40);
+  EXPECT_FALSE(Keys::WardrobeCloth(2).Has());
+  EXPECT_TRUE(w.l().LowCoin->activeSelf());
+}
+
 TEST_F(WardrobeTest, BrowsingShowsThePriceTagOnlyForLockedItems) {
   Keys::WardrobeHair(1).Set(1);
   WardrobeRig w(world);
