@@ -1,6 +1,7 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -22,10 +23,15 @@ bool Collider::Overlaps(const Collider& other) const {
 }
 
 Bounds BoxCollider::bounds() const {
-  Vec3 c = transform().TransformPoint(center);
-  Vec3 s = Vec3::Scale(transform().lossyScale(), size) * 0.5f;
-  s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
-  return {c, s * 2.0f};
+  const Transform& t = transform();
+  Vec3 c = t.TransformPoint(center);
+  Vec3 s = Vec3::Scale(t.lossyScale(), size) * 0.5f;
+  // A turned box is held by the world box around it (exact for quarter turns).
+  Quat r = t.rotation();
+  Vec3 ax = r * Vec3{s.x, 0, 0}, ay = r * Vec3{0, s.y, 0}, az = r * Vec3{0, 0, s.z};
+  Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+         std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+  return {c, e * 2.0f};
 }
 
 Vec3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }

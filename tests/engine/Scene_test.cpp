@@ -235,6 +235,24 @@ TEST_F(TriggerTest, EnterStayExitWithTagsAndKinematicBodies) {
   EXPECT_EQ(playerProbe->events.front(), "enter:Untagged");
 }
 
+TEST_F(TriggerTest, TurnedBoxCatchesAlongItsTurnedLength) {
+  // A long gate turned a quarter about the vertical axis runs along z, not x.
+  auto* gate = e.CreateGameObject("gate");
+  gate->transform().localRotation = Quat::Euler({0, 90, 0});
+  auto* box = gate->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {10, 1, 1};
+  auto* probe = gate->AddComponent<TriggerProbe>();
+  auto* player = MakeBody("Player", true, {4, 0, 0});
+  player->GetComponent<SphereCollider>()->radius = 0.2f;
+  e.RunFor(0.1, 0.02);
+  EXPECT_TRUE(probe->events.empty());
+  player->transform().SetPosition({0, 0, 4});
+  e.RunFor(0.1, 0.02);
+  ASSERT_FALSE(probe->events.empty());
+  EXPECT_EQ(probe->events.front(), "enter:Player");
+}
+
 TEST_F(TriggerTest, NoEventsWithoutABodyOrWithDisabledColliderOrTimeScaleZero) {
   auto* zone = e.CreateGameObject("zone");
   zone->AddComponent<BoxCollider>()->isTrigger = true;
