@@ -477,6 +477,8 @@ managers = obj(MENU, [
     {"type": "IAPCatalogLoader", "catalog": "catalog/products.json"},
     {"type": "DailyRewardClaimHandler", "MainUI": MENU},
     {"type": "TimedRewardClaimHandler"},
+    # Back to the first-run resolution whatever steps the levels took; sets the quality tier too.
+    {"type": "QualitySettingsAdjuster", "thisSceneType": "Mainmenu"},
 ], [
     obj("ClickAudio", [{"type": "AudioSource", "clip": "menu/audio/click.json", "playOnAwake": False}]),
     obj("MusicAudio", [{"type": "AudioSource", "clip": "menu/audio/menu_music.json", "loop": True, "playOnAwake": True}]),

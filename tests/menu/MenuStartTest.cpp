@@ -23,7 +23,11 @@ TEST(MenuStartTest, FreshInstallCreatesFourEntriesShowsLoadingThenMenu) {
   w.StartMenu();
 
   std::vector<std::string> keys;
-  for (const auto& e : w.store().Entries()) keys.push_back(e.key);
+  // The scene's quality adjuster records the first-run resolution; everything else is the menu's.
+  for (const auto& e : w.store().Entries())
+    if (e.key != Keys::GotOriginals && e.key != Keys::OriginalResolutionWidth &&
+        e.key != Keys::OriginalResolutionHeight)
+      keys.push_back(e.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"ClothChange", "OpneLevels", "Score", "Volume"}));
   EXPECT_EQ(Keys::Volume.Get(), 1.0f);
   EXPECT_EQ(Keys::Score.Get(), 0);

@@ -12,6 +12,7 @@
 #include "platform/tween/Tween.h"
 #include "services/LabAnalytics.h"
 #include "services/RegisterServices.h"
+#include "state/RegisterState.h"
 
 void RegisterMenuSceneTypes() {
   static std::once_flag once;
@@ -26,6 +27,7 @@ void RegisterMenuSceneTypes() {
     sdk::rewards::RegisterRewardsTypes(r);
     RegisterAdsTypes(r);
     RegisterServicesTypes(r);
+    RegisterStateTypes(r);
     RegisterMenuTypes(r);
   });
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "platform/device/Device.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Data.h"
 #include "state/Keys.h"
 #include "state/QualitySettingsAdjuster.h"
 #include "World.h"
@@ -27,6 +32,37 @@ QualitySettingsAdjuster* AddAdjuster(World& w, SceneType type, float lowSeconds 
 }
 
 eng::Resolution Current() { return eng::Device::Current().currentResolution(); }
+
+// The `thisSceneType` of every QualitySettingsAdjuster in a scene file under assets/.
+std::vector<std::string> AdjusterSceneTypes(const std::string& sceneFile) {
+  namespace fs = std::filesystem;
+  fs::path file;
+  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / "assets" / sceneFile)) {
+      file = p / "assets" / sceneFile;
+      break;
+    }
+    if (p == p.root_path()) break;
+  }
+  io::Data doc;
+  std::string error;
+  EXPECT_TRUE(io::Data::ParseFile(file.string(), doc, error)) << sceneFile << ": " << error;
+  std::vector<std::string> types;
+  std::function<void(const io::Data&)> walk = [&](const io::Data& objects) {
+    for (const io::Data& o : objects.items()) {
+      if (const io::Data* comps = o.Get("components"))
+        for (const io::Data& c : comps->items()) {
+          const io::Data* t = c.Get("component") ? c.Get("component") : c.Get("type");
+          if (!t || t->asString() != "QualitySettingsAdjuster") continue;
+          const io::Data* scene = c.Get("thisSceneType");
+          types.push_back(scene ? scene->asString() : "Mainmenu");
+        }
+      if (const io::Data* children = o.Get("children")) walk(*children);
+    }
+  };
+  if (const io::Data* objects = doc.Get("objects")) walk(*objects);
+  return types;
+}
 
 }  // namespace
 
@@ -186,4 +222,10 @@ TEST(ResolutionFallbackTest, SettingsOperations) {
   int changes = eng::Device::Current().resolutionChanges();
   q->UseOptimalResolution();  // nothing stored any more
   EXPECT_EQ(eng::Device::Current().resolutionChanges(), changes);
+}
+
+TEST(ResolutionFallbackTest, TheMenuAndGameplayScenesEachCarryAnAdjusterOfTheirKind) {
+  // Without the menu's own adjuster a level's reduced resolution would stay on in the menu.
+  EXPECT_EQ(AdjusterSceneTypes("scenes/mainmenu.json"), std::vector<std::string>{"Mainmenu"});
+  EXPECT_EQ(AdjusterSceneTypes("scenes/gameplay.json"), std::vector<std::string>{"Gameplay"});
 }
