@@ -113,6 +113,16 @@ TEST_F(LevelCompleteTest, CompletingTheLevelNumberedLikeTheRootCountHidesTheNext
   EXPECT_FALSE(rig.level->nextBtnForLastLevel->activeSelf());
 }
 
+TEST_F(LevelCompleteTest, ALevelWithoutTrumpetStillReachesThePanel) {
+  SetLevelState(5, 5, 0);
+  world.engine.Destroy(trumpet->gameObject());
+  rig.Start();
+  Enter();
+  rig.Run(4.0);
+  EXPECT_TRUE(rig.level->LevelCompletePanel->activeSelf());
+  EXPECT_TRUE(world.log().Contains("PM => level_Complete_5"));
+}
+
 TEST_F(LevelCompleteTest, OnlyThePlayerCompletes) {
   SetLevelState(5, 5, 0);
   rig.Start();

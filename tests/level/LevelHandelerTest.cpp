@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "ads/RewardedStandIn.h"
 #include "platform/device/Device.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
 #include "platform/media/Audio.h"
 #include "platform/ui/Ui.h"
@@ -129,6 +130,19 @@ TEST_F(LevelHandelerTest, DoubleRewardWatchedTwicePaysTwiceAndShowsTheSum) {
   EXPECT_EQ(rig.scoreText->text, "900");
 }
 
+TEST_F(LevelHandelerTest, DoubleRewardWatchedAfterTheLevelWasLeftStillPays) {
+  auto& standIn = world.engine.Service<RewardedStandIn>();
+  standIn.available = true;
+  standIn.watchSeconds = 1;
+  SetLevelState(3, 3, 500);
+  rig.Start();
+  level().BtnDualCoin();
+  world.engine.Destroy(level().gameObject());
+  rig.Run(1.5);
+  EXPECT_FALSE(LevelHandeler::InstanceLevelH);
+  EXPECT_EQ(Keys::Score.Get(), 700);
+}
+
 TEST_F(LevelHandelerTest, DoubleRewardWithoutACompletedAdvertPaysNothing) {
   auto& standIn = world.engine.Service<RewardedStandIn>();
   standIn.available = true;
@@ -184,6 +198,63 @@ TEST_F(LevelHandelerTest, RestartAndHomeLoadAtOnce) {
   EXPECT_EQ(eng::Time::timeScale(), 1.0f);
   rig.Start();
   EXPECT_EQ(rig.scenes.loads["Gameplay"], 1);
+}
+
+TEST_F(LevelHandelerTest, HomeLoadsTheMenuAndLeavesTheTimeScaleToIt) {
+  rig.Start();
+  level().BtnPause();
+  level().BtnHome();
+  EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+  rig.Start();
+  EXPECT_EQ(rig.scenes.loads["MainMenu"], 1);
+  EXPECT_EQ(rig.scenes.loads["Gameplay"], 0);
+}
+
+TEST_F(LevelHandelerTest, PlayLevelStoresLevelTwoAndLoadsThroughTheBarAtTheCurrentTimeScale) {
+  SetLevelState(9, 9);
+  rig.Start();
+  eng::Time::SetTimeScale(0.5f);
+  level().BtnplayLevel();
+  EXPECT_EQ(Keys::CurrentLevel.Get(), 2);
+  EXPECT_EQ(Keys::OpneLevels.Get(), 9);
+  EXPECT_TRUE(level().LoadingPanel->activeSelf());
+  EXPECT_EQ(eng::Time::timeScale(), 0.5f);
+  // At half speed the 6.3 s of game time take 12.6 s.
+  rig.Run(12.0);
+  EXPECT_EQ(rig.scenes.loads["Gameplay"], 0);
+  rig.Run(1.0);
+  EXPECT_EQ(rig.scenes.loads["Gameplay"], 1);
+}
+
+// ---- scene operations on the player --------------------------------------------------------------------------
+
+TEST_F(LevelHandelerTest, LevelCompleteAndNextFreezeAndReleaseTheFourBodies) {
+  std::vector<eng::Rigidbody*> bodies;
+  for (int i = 0; i < 4; ++i) {
+    eng::GameObject* b = rig.Make("Body" + std::to_string(i));
+    bodies.push_back(b->AddComponent<eng::Rigidbody>());
+    level()._Player.push_back(b);
+  }
+  level().onLevelComple();
+  for (auto* b : bodies) EXPECT_TRUE(b->isKinematic);
+  level().onLevelNext();
+  for (auto* b : bodies) EXPECT_FALSE(b->isKinematic);
+
+  // A scene with fewer bodies freezes those it has.
+  level()._Player.resize(2);
+  level().onLevelComple();
+  EXPECT_TRUE(bodies[0]->isKinematic && bodies[1]->isKinematic);
+  EXPECT_FALSE(bodies[2]->isKinematic);
+}
+
+TEST_F(LevelHandelerTest, CameraTurnsBehindThePlayer) {
+  eng::GameObject* pivot = rig.Make("Pivot");
+  eng::GameObject* body = rig.Make("Body");
+  body->transform().SetEulerAngles({0, 135, 0});
+  level().PlayerCaeraRotation = &pivot->transform();
+  level().PlayerRotation = &body->transform();
+  level().AudtoTarget();
+  EXPECT_LT(eng::Quat::Angle(pivot->transform().rotation(), body->transform().rotation()), 0.1f);
 }
 
 // ---- level start -----------------------------------------------------------------------------------------------

@@ -250,7 +250,47 @@ TEST_F(TaskHandelerTest, PetNumbersWithoutEntryChangeNothing) {
   EXPECT_TRUE(world.log().Contains("Pets: no entry 6"));
 }
 
+TEST_F(TaskHandelerTest, DescriptionCloseRestartsItsFiveSeconds) {
+  StartLevel();
+  rig.Run(1.05);  // description opened
+  rig.Run(3.0);
+  tasks->closeLevelDialoguefor2();
+  rig.Run(4.8);
+  EXPECT_TRUE(Shown(tasks->LevelDecPanel));
+  EXPECT_EQ(click->playCount(), 0);
+  rig.Run(0.3);
+  EXPECT_FALSE(Shown(tasks->LevelDecPanel));
+  EXPECT_FALSE(Shown(tasks->LevelDec));
+  EXPECT_EQ(click->playCount(), 1);
+  tasks->LevelDecComplted();
+  EXPECT_TRUE(Shown(tasks->LevelDecCloesBtn));
+}
+
 // ---- satellites ----------------------------------------------------------------------------------------------
+
+TEST_F(TaskHandelerTest, SpawnOnTaskPlacesThePlayerAimsItsArrowAndShowsThePet) {
+  Keys::SelectedPet.Set(3);
+  eng::GameObject* walker = rig.Make("TaskPlayer");
+  auto* walkerArrow = rig.Make("Arrow", true, walker)->AddComponent<destinationDirection>();
+  auto* spawnOn = rig.Make("SpawnOnTask", false)->AddComponent<SpawnOnTask>();
+  spawnOn->player = walker;
+  spawnOn->spawnPoint = spawn;
+  spawnOn->HasCar = true;
+  spawnOn->target = tasks->target;
+  spawnOn->Pets = tasks->Pets;
+  spawnOn->selectedPlayer = 4;
+  spawnOn->gameObject()->SetActive(true);
+  rig.Start();
+  EXPECT_EQ(walker->transform().position(), spawn->transform().position());
+  EXPECT_LT(eng::Quat::Angle(walker->transform().rotation(), spawn->transform().rotation()), 0.1f);
+  EXPECT_EQ(walkerArrow->target.get(), tasks->target.get());
+  eng::GameObject* pet3 = tasks->Pets[2].get();
+  EXPECT_TRUE(pet3->activeSelf());
+  EXPECT_EQ(pet3->transform().position(), spawn->transform().position());
+  EXPECT_EQ(pet3->GetComponent<pet>()->selectedPlayer, 4);
+  EXPECT_FALSE(tasks->Pets[0]->activeSelf());
+}
+
 
 struct PositionCase {
   const char* state;
