@@ -80,6 +80,7 @@ uint64_t AdsManager::Record(AdRequestKind kind, bool withRewardAction) {
   r.withRewardAction = withRewardAction;
   r.realTime = eng::Time::unscaledTime();
   requests_.push_back(r);
+  if (requests_.size() > kKeptRequests) requests_.pop_front();  // a long session keeps a bounded record
   return r.id;
 }
 

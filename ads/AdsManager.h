@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <vector>
 
 #include "ads/RewardedStandIn.h"
@@ -98,7 +99,9 @@ class AdsManager : public eng::Component {
   bool CP_Ads = true;
 
   // ---- observation ---------------------------------------------------------------------------------
-  const std::vector<AdRequest>& requests() const { return requests_; }
+  // The most recent requests (at most kKeptRequests), oldest first.
+  const std::deque<AdRequest>& requests() const { return requests_; }
+  static constexpr size_t kKeptRequests = 4096;
   int RequestCount(AdRequestKind kind) const;
   void ClearRequests() { requests_.clear(); }
 
@@ -132,6 +135,6 @@ class AdsManager : public eng::Component {
   bool BothPurchased() const { return NoAdsPurchased() && NoCPPurchased(); }
 
   uint64_t lastRequestId_ = 0;
-  std::vector<AdRequest> requests_;
+  std::deque<AdRequest> requests_;
 };
 

@@ -153,6 +153,4 @@ inline const IntKey ScreenResolutionHeight{"ScreenResolutionHeight", 0};
 // Step of the fallback, 0 to 4.
 inline const IntKey ScreenResolutionCounter{"ScreenResolutionCounter", 0};
 
-// ---- date-time text -------------------------------------------------------------------------------
-
 }  // namespace Keys
