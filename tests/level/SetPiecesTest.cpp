@@ -232,6 +232,43 @@ TEST_F(TrumpetTest, SecondTuneWakesTheDaughter) {
   EXPECT_FALSE(daughter->_player->activeSelf());
 }
 
+TEST_F(SetPiecesTest, PickingTheTrampolinePlacesThePlayerAndShowsItsCameraForTwoSeconds) {
+  rig.Start();
+  auto* pick = rig.Make("Trampoline")->AddComponent<onPickTrampoline>();
+  eng::GameObject* spot = rig.Make("PickupSpot");
+  spot->transform().localPosition = {4, 0, 9};
+  spot->transform().SetEulerAngles({0, 90, 0});
+  eng::GameObject* character = rig.Make("Character");
+  pick->PickupPos = &spot->transform();
+  pick->Player = &character->transform();
+  pick->Camera = rig.Make("PickCamera", false);
+  pick->DriveCamera = rig.Make("DriveCamera");
+  pick->Sound = rig.Make("PickSound", false);
+  pick->ScreenUI = rig.level->ScreenUI;
+  pick->GamePlayUI = rig.level->GamePlayUI;
+  rig.Run(0.05);
+  EXPECT_EQ(onPickTrampoline::instancePickTrampoline.get(), pick);
+
+  pick->pickTrampoline();
+  rig.Run(0.05);
+  EXPECT_FALSE(pick->Camera->activeSelf());
+  EXPECT_NE(character->transform().position(), spot->transform().position());
+  rig.Run(0.1);
+  EXPECT_EQ(character->transform().position(), spot->transform().position());
+  EXPECT_NEAR(eng::Quat::Angle(character->transform().rotation(), spot->transform().rotation()), 0, 0.1);
+  EXPECT_TRUE(pick->Camera->activeSelf() && pick->Sound->activeSelf());
+  EXPECT_FALSE(pick->DriveCamera->activeSelf());
+  EXPECT_EQ(rig.level->ScreenUI->transform().localScale, eng::Vec3::zero());
+  EXPECT_EQ(rig.level->GamePlayUI->transform().localScale, eng::Vec3::zero());
+  rig.Run(2.0);
+  EXPECT_TRUE(pick->Camera->activeSelf());
+  rig.Run(0.3);
+  EXPECT_FALSE(pick->Camera->activeSelf() || pick->Sound->activeSelf());
+  EXPECT_TRUE(pick->DriveCamera->activeSelf());
+  EXPECT_EQ(rig.level->ScreenUI->transform().localScale, eng::Vec3::one());
+  EXPECT_EQ(rig.level->GamePlayUI->transform().localScale, eng::Vec3::one());
+}
+
 TEST_F(SetPiecesTest, DaughterLevelStartRunsItsUiStepTwiceOnFirstActivation) {
   rig.Start();
   eng::GameObject* o = rig.Make("DaughterStart", false);
