@@ -199,7 +199,17 @@ bool ReadColor(const Data& d, eng::Color& out, LoadContext& ctx) {
 
 bool ReadEnum(const Data& d, std::type_index type, int& out, LoadContext& ctx) {
   const TypeInfo* t = Registry::Global().Find(type);
-  if (d.isInt()) { out = static_cast<int>(d.asInt()); return true; }
+  if (d.isInt()) {
+    // A number must be one of the listed values; any other would reach a switch that handles none of them.
+    if (t && !t->enumValues.empty()) {
+      for (auto& [name, value] : t->enumValues)
+        if (value == d.asInt()) { out = value; return true; }
+      ctx.Error(std::to_string(d.asInt()) + " is not a value of " + t->name);
+      return false;
+    }
+    out = static_cast<int>(d.asInt());
+    return true;
+  }
   if (d.isString() && t) {
     for (auto& [name, value] : t->enumValues)
       if (name == d.asString()) { out = value; return true; }

@@ -14,8 +14,11 @@
 using namespace eng;
 
 namespace {
+enum class Mood { Calm, Cross };
+
 struct Marker : Component {
   int value = 0;
+  Mood mood = Mood::Calm;
   std::string label;
   Ref<GameObject> other;
   Ref<Marker> peer;
@@ -41,8 +44,10 @@ void RegisterTestTypes() {
   done = true;
   auto& r = io::Registry::Global();
   io::RegisterEngineTypes(r);
+  r.Enum<Mood>("Mood", {{"Calm", 0}, {"Cross", 1}});
   r.Component<Marker>("Marker")
       .Field("value", &Marker::value)
+      .Field("mood", &Marker::mood)
       .Field("label", &Marker::label)
       .Field("other", &Marker::other)
       .Field("peer", &Marker::peer)
@@ -75,7 +80,7 @@ class SceneTest : public ::testing::Test {
 };
 
 const char* kSceneA = R"({"objects": [
-  {"name": "Keep", "components": [{"type": "Marker", "value": 1}]},
+  {"name": "Keep", "components": [{"type": "Marker", "value": 1, "mood": 1}]},
   {"name": "Root", "children": [
      {"name": "Child", "active": false, "components": [{"type": "Marker", "label": "hi", "other": "Root",
         "peer": "Keep:Marker", "numbers": [1, 2, 3],
@@ -96,6 +101,7 @@ TEST_F(SceneTest, LoadsFieldsReferencesAndCallsByName) {
   EXPECT_EQ(m->label, "hi");
   EXPECT_EQ(m->other.get(), e.FindByPath("Root"));
   EXPECT_EQ(m->peer.get(), e.FindByPath("Keep")->GetComponent<Marker>());
+  EXPECT_EQ(m->peer->mood, Mood::Cross);  // an enum by its number
   EXPECT_EQ(m->numbers, (std::vector<int>{1, 2, 3}));
   m->onPress.Invoke();
   EXPECT_EQ(m->peer->pressed, 5);
@@ -172,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown type", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "unknown component type 'Nope'"},
         BadCase{"unknown field", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "valu": 1}]}]})", "object 'X' field 'valu'"},
         BadCase{"wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": "one"}]}]})", "expected an integer"},
+        BadCase{"enum number outside its values", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "mood": 7}]}]})", "7 is not a value of Mood"},
         BadCase{"dangling", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "other": "Nowhere"}]}]})", "dangling reference 'Nowhere'"},
         BadCase{"bad call", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "X", "component": "Marker", "method": "Presss"}]}]}]})", "no operation 'Presss'"}),
     [](const auto& info) {
