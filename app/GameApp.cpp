@@ -9,13 +9,10 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
-#include "platform/media/Media.h"
-#include "platform/sdk/RegisterSdk.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 #include "platform/store/PrefsTool.h"
 #include "platform/store/Store.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Ui.h"
+#include "platform/types/PlatformTypes.h"
 #include "services/RegisterServices.h"
 #include "state/RegisterState.h"
 
@@ -25,12 +22,7 @@ void RegisterAllTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     io::Registry& r = io::Registry::Global();
-    io::RegisterEngineTypes(r);
-    eng::RegisterUiTypes(r);
-    eng::RegisterMediaTypes(r);
-    eng::RegisterTweenTypes(r);
-    eng::RegisterDeviceTypes(r);
-    sdk::RegisterSdkTypes(r);
+    eng::RegisterPlatformTypes(r);
     RegisterStateTypes(r);
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);

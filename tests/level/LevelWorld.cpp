@@ -7,9 +7,8 @@
 #include "level/LevelTypes.h"
 #include "platform/device/Device.h"
 #include "platform/io/SceneFile.h"
-#include "platform/media/Media.h"
 #include "platform/sdk/controllers/Controllers.h"
-#include "platform/tween/Tween.h"
+#include "platform/types/PlatformTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
 #include "services/RegisterServices.h"
@@ -22,12 +21,7 @@ void RegisterTypesOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     io::Registry& r = io::Registry::Global();
-    io::RegisterEngineTypes(r);
-    eng::RegisterUiTypes(r);
-    eng::RegisterMediaTypes(r);
-    eng::RegisterTweenTypes(r);
-    eng::RegisterDeviceTypes(r);
-    sdk::controllers::RegisterControllersTypes(r);
+    eng::RegisterPlatformTypes(r);
     RegisterStateTypes(r);
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);

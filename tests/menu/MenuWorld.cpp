@@ -6,10 +6,9 @@
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
 #include "platform/io/SceneFile.h"
-#include "platform/media/Media.h"
 #include "platform/sdk/iap/IAPButton.h"
 #include "platform/sdk/rewards/Rewards.h"
-#include "platform/tween/Tween.h"
+#include "platform/types/PlatformTypes.h"
 #include "services/LabAnalytics.h"
 #include "services/RegisterServices.h"
 #include "state/RegisterState.h"
@@ -18,13 +17,7 @@ void RegisterMenuSceneTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     io::Registry& r = io::Registry::Global();
-    io::RegisterEngineTypes(r);
-    eng::RegisterMediaTypes(r);
-    eng::RegisterUiTypes(r);
-    eng::RegisterTweenTypes(r);
-    eng::RegisterDeviceTypes(r);
-    sdk::iap::RegisterIapTypes(r);
-    sdk::rewards::RegisterRewardsTypes(r);
+    eng::RegisterPlatformTypes(r);
     RegisterAdsTypes(r);
     RegisterServicesTypes(r);
     RegisterStateTypes(r);
