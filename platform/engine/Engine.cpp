@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <set>
 
 #include "platform/engine/Physics.h"
 
@@ -72,7 +70,9 @@ struct Engine::Impl {
   uint64_t nextRoutineId = 1;
   std::vector<SceneOp> sceneOps;
   std::vector<Collider*> colliders;
-  std::set<std::pair<Collider*, Collider*>> contacts;
+  // Overlapping pairs in the order they were found (collider registration order), so notifications go
+  // out in the same order on every run.
+  std::vector<std::pair<Collider*, Collider*>> contacts;
   std::vector<Hook> hooks;
   int nextHookId = 1;
   double fixedAccumulator = 0;
@@ -625,9 +625,7 @@ void Engine::RegisterCollider(Collider* c) {
 void Engine::UnregisterCollider(Collider* c) {
   std::erase(impl_->colliders, c);
   // A disabled or destroyed collider leaves its contacts without an exit notification.
-  for (auto it = impl_->contacts.begin(); it != impl_->contacts.end();)
-    if (it->first == c || it->second == c) it = impl_->contacts.erase(it);
-    else ++it;
+  std::erase_if(impl_->contacts, [c](const auto& p) { return p.first == c || p.second == c; });
 }
 
 namespace {
@@ -651,7 +649,7 @@ void Engine::RunPhysics(float /*dt*/) {
   std::vector<Collider*> cols = I.colliders;
   std::vector<Rigidbody*> bodies(cols.size());
   for (size_t i = 0; i < cols.size(); ++i) bodies[i] = cols[i]->attachedRigidbody();
-  std::set<std::pair<Collider*, Collider*>> now;
+  std::vector<std::pair<Collider*, Collider*>> now;
   for (size_t i = 0; i < cols.size(); ++i) {
     Collider* a = cols[i];
     if (!a->isTrigger) continue;
@@ -661,13 +659,14 @@ void Engine::RunPhysics(float /*dt*/) {
       if (b->isTrigger && j < i) continue;  // trigger pairs once
       if (!bodies[i] && !bodies[j]) continue;
       if (bodies[i] && bodies[i] == bodies[j]) continue;  // parts of one body
-      if (a->Overlaps(*b)) now.insert({a, b});
+      if (a->Overlaps(*b)) now.emplace_back(a, b);
     }
   }
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
-  for (auto& p : now) (I.contacts.count(p) ? stay : enter).emplace_back(p.first, p.second);
+  auto contains = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
+  for (auto& p : now) (contains(I.contacts, p) ? stay : enter).emplace_back(p.first, p.second);
   for (auto& p : I.contacts)
-    if (!now.count(p)) exit.emplace_back(p.first, p.second);
+    if (!contains(now, p)) exit.emplace_back(p.first, p.second);
   I.contacts = std::move(now);
   auto deliver = [](auto& list, int kind) {
     for (auto& [a, b] : list) {

@@ -10,7 +10,8 @@ class Engine;
 
 class RealTimePacer {
  public:
-  explicit RealTimePacer(Engine& engine, int targetFrameRate = 30) : engine_(engine), fps_(targetFrameRate) {}
+  explicit RealTimePacer(Engine& engine, int targetFrameRate = 30)
+      : engine_(engine), fps_(targetFrameRate > 0 ? targetFrameRate : 30) {}
   void SetTargetFrameRate(int fps) { fps_ = fps > 0 ? fps : 30; }
   // Runs frames until `seconds` of wall time pass, the app quits or `keepGoing` returns false.
   void Run(double seconds, const std::function<bool()>& keepGoing = {});
