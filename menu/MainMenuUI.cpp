@@ -101,11 +101,9 @@ void MainMenuUI::Start() {
   if (Keys::CustomMalePurchase.IsSet()) SetInteractable(unlockmale, false);
   if (Keys::BuyAllPet.IsSet()) SetInteractable(unlockPet, false);
 
-  int open = Keys::OpneLevels.Get();
-  if (open >= Keys::Mode2Levels) SetInteractable(Mode2, true);
-  if (open >= Keys::Mode3Levels) SetInteractable(Mode3, true);
+  OpenModes();
 
-  eng::Debug::Log(fmt::format("{}OpenLevels", open));
+  eng::Debug::Log(fmt::format("{}OpenLevels", Keys::OpneLevels.Get()));
   LogAnalytics(AnalyticsEvent::mainmenu);
 }
 
@@ -134,6 +132,12 @@ void MainMenuUI::OpenLevels() {
     if (at < locks.size()) Show(locks[at], false);
     if (at < Levels.size()) Show(Levels[at], true);
   }
+}
+
+void MainMenuUI::OpenModes() {
+  int open = Keys::OpneLevels.Get();
+  if (open >= Keys::Mode2Levels) SetInteractable(Mode2, true);
+  if (open >= Keys::Mode3Levels) SetInteractable(Mode3, true);
 }
 
 // ---- mode selection ---------------------------------------------------------------------------------
@@ -351,6 +355,8 @@ void MainMenuUI::buyCoinPack(int price) {
 
 void MainMenuUI::unlockAllLevels() {
   OpenLevels();
+  // The levels just bought sit behind modes 2 and 3: they open now, not only at the next menu start.
+  OpenModes();
   SetInteractable(UnlockAllLevel1, false);
   Show(UnlockAllLevel2, false);
 }

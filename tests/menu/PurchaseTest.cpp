@@ -85,6 +85,9 @@ TEST(PurchaseTest, AllLevelsSetsTwentySevenEvenFromHigherAndDisablesItsButton) {
     EXPECT_FALSE(w.Interactable("Canvas/LevelOfferPopup/UnlockAllLevelsBtn"));
     EXPECT_FALSE(w.Obj("Canvas/LevelOfferPopup/UnlockAllLevelsBadge")->activeSelf());
     for (int i = 1; i < 10; ++i) EXPECT_TRUE(w.Obj("Canvas/LevelPanel1/Level" + std::to_string(i))->activeSelf());
+    // The bought levels are reachable now: their modes open without a new menu start.
+    EXPECT_TRUE(w.Interactable("Canvas/ModePanel/Mode2Btn"));
+    EXPECT_TRUE(w.Interactable("Canvas/ModePanel/Mode3Btn"));
     w.Press("Canvas/LevelOfferPopup/CloseBtn");
     EXPECT_FALSE(w.Shown("Canvas/LevelOfferPopup"));
 
