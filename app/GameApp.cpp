@@ -74,7 +74,10 @@ bool GameApp::Boot(std::string& error) {
   if (!library_.LoadBuildList(options_.assetsDir + "/scenes/build.json", error)) return false;
   std::string device = options_.deviceFile.empty() ? options_.assetsDir + "/devices/phone-6gb.json" : options_.deviceFile;
   if (std::filesystem::exists(device) || !options_.deviceFile.empty()) {
-    if (!eng::Device::Of(*engine_).LoadProfile(device, &error)) return false;
+    if (!eng::Device::Of(*engine_).LoadProfile(device, &error)) {
+      error = "device profile '" + device + "': " + error;
+      return false;
+    }
   }
   std::string remoteTemplate = options_.assetsDir + "/config/remote_config.json";
   if (std::filesystem::exists(remoteTemplate)) sdk::firebase::RemoteConfig::Get().SetTemplateSource(remoteTemplate);

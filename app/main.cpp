@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   cli.require_subcommand(1);
   // Global options may also follow the command: game autoplay --seed 3.
   cli.fallthrough();
+  // A mistyped command line shows what the commands and options are, not only what was wrong.
+  cli.failure_message(CLI::FailureMessage::help);
   app::Options options;
   cli.add_option("--data", options.dataDir, "data folder (settings store, analytics, caches)");
   cli.add_option("--seed", options.seed, "random seed");
@@ -59,6 +61,13 @@ int main(int argc, char** argv) {
   prefs->add_flag("--json", prefsJson, "machine-readable output");
   prefs->add_option("args", prefsArgs, "list | get KEY | set KEY TYPE VALUE | delete KEY")->required();
 
+  const CLI::Validator positiveSeconds(
+      [](std::string& text) {
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == 0 && v > 0 && v < 1e12 ? std::string() : "must be a number of seconds above 0";
+      },
+      "SECONDS");
   auto* autoplayCmd = cli.add_subcommand("autoplay", "play the game on the virtual clock, as a player would");
   autoplay::PlayOptions play;
   std::string levels = "0-27";
@@ -67,8 +76,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   autoplayCmd->add_flag("--visit-shops", play.visitShops, "visit the character shop, the pet screen and the reward box");
   autoplayCmd->add_option("--seconds,--max-seconds", play.maxSeconds, "give up after this much simulated time")
+      ->check(positiveSeconds)
       ->capture_default_str();
   autoplayCmd->add_option("--stuck-seconds", play.stuckSeconds, "simulated time without progress that counts as stuck")
+      ->check(positiveSeconds)
       ->capture_default_str();
   autoplayCmd->add_flag("--json", autoJson, "machine-readable summary");
   bool trace = false;

@@ -1,0 +1,139 @@
+// Bad input reaching the game from outside: the data folder, the device profile and the scene files.
+// Each must stop with a message naming the file, and leave the file and the running game as they were.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/GameApp.h"
+#include "platform/engine/Scene.h"
+#include "platform/store/PrefsTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  fs::path root;
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lifesim-badinput-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  app::Options OptionsIn(const std::string& data) {
+    app::Options o;
+    o.dataDir = (root / data).string();
+    return o;
+  }
+};
+
+TEST_F(BadInputTest, DamagedSettingsStoreStopsStartUpNamingTheFileAndLeavesItUntouched) {
+  // Not a database at all, and a database whose pages after the header are overwritten.
+  std::string garbage(4096, 'x');
+  std::string damaged;
+  {
+    app::Options o = OptionsIn("seed");
+    app::GameApp game(o);
+    std::string error;
+    ASSERT_TRUE(game.Boot(error)) << error;
+  }
+  damaged = ReadAll(eng::StoreFileIn((root / "seed").string()));
+  ASSERT_GT(damaged.size(), 200u);
+  for (size_t i = 100; i < damaged.size(); ++i) damaged[i] = static_cast<char>(0xAB);
+
+  for (const std::string& bytes : {garbage, damaged}) {
+    SCOPED_TRACE(bytes.size());
+    app::Options o = OptionsIn("data" + std::to_string(&bytes == &garbage));
+    fs::path file = eng::StoreFileIn(o.dataDir);
+    WriteAll(file, bytes);
+    app::GameApp game(o);
+    std::string error;
+    EXPECT_FALSE(game.Boot(error));
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  }
+}
+
+TEST_F(BadInputTest, MalformedDeviceProfileStopsStartUpNamingTheFile) {
+  const char* profiles[] = {
+      R"({"screenWidth": 1080)",      // cut short
+      R"([1, 2])",                    // not an object
+      R"({"screenWidth": "wide"})",   // wrong type
+      R"({"screenWidth": -5})",       // out of range
+      R"({"qualityLevel": 99})",      // beyond the presets
+      R"({"screenWidht": 1080})",     // unknown setting
+  };
+  int n = 0;
+  for (const char* text : profiles) {
+    SCOPED_TRACE(text);
+    app::Options o = OptionsIn("data");
+    o.deviceFile = (root / ("device" + std::to_string(n++) + ".json")).string();
+    WriteAll(o.deviceFile, text);
+    app::GameApp game(o);
+    game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+    std::string error;
+    EXPECT_FALSE(game.Boot(error));
+    EXPECT_NE(error.find(o.deviceFile), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(o.deviceFile), text);
+  }
+  app::Options o = OptionsIn("data");
+  o.deviceFile = (root / "absent.json").string();
+  app::GameApp game(o);
+  game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+  std::string error;
+  EXPECT_FALSE(game.Boot(error));
+  EXPECT_NE(error.find(o.deviceFile), std::string::npos) << error;
+}
+
+TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePreviousScene) {
+  fs::path assets = root / "assets";
+  fs::copy(app::GameApp::FindAssetsDir(""), assets, fs::copy_options::recursive);
+  fs::path menu = assets / "scenes" / "mainmenu.json";
+  std::string text = ReadAll(menu);
+  const std::string field = R"("ScoreText4": "Canvas/MainPanel/Coins/Text")";
+  size_t at = text.find(field);
+  ASSERT_NE(at, std::string::npos);
+  WriteAll(menu, text.replace(at, field.size(), R"("ScoreText4": 42)"));
+
+  app::Options o = OptionsIn("data");
+  o.assetsDir = assets.string();
+  app::GameApp game(o);
+  std::string error;
+  ASSERT_TRUE(game.Boot(error)) << error;
+  auto problems = game.scenes().Validate();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("scenes/mainmenu.json"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("'Managers'"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("'ScoreText4'"), std::string::npos) << problems[0];
+
+  // The splash hands over to the menu after its 8 s; the menu fails to load and the splash stays.
+  game.StartScene0();
+  eng::Engine::Scope scope(game.engine());
+  game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+  game.engine().RunFor(10, 1.0 / 30);
+  ASSERT_NE(eng::SceneManager::GetActiveScene(), nullptr);
+  EXPECT_EQ(eng::SceneManager::GetActiveScene()->name, "Splash");
+  EXPECT_TRUE(game.engine().log().Contains("Scene 'MainMenu' could not be loaded: scenes/mainmenu.json"));
+}
+
+}  // namespace
