@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <filesystem>
+#include <set>
 #include <mutex>
 
 #include "ads/RegisterAds.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
+#include "platform/sdk/iap/Purchasing.h"
 #include "platform/store/PrefsTool.h"
 #include "platform/store/Store.h"
 #include "platform/types/PlatformTypes.h"
@@ -83,6 +85,39 @@ bool GameApp::Boot(std::string& error) {
   if (std::filesystem::exists(remoteTemplate)) sdk::firebase::RemoteConfig::Get().SetTemplateSource(remoteTemplate);
   library_.Install(*engine_);
   return true;
+}
+
+namespace {
+// The catalogue paths that IAPCatalogLoader components name in a scene's objects and their children.
+void CollectCatalogues(const io::Data& objects, std::set<std::string>& out) {
+  if (!objects.isArray()) return;
+  for (const io::Data& object : objects.items()) {
+    if (const io::Data* components = object.Get("components"); components && components->isArray())
+      for (const io::Data& c : components->items())
+        if (c.GetString("type") == "IAPCatalogLoader" && !c.GetString("catalog").empty()) out.insert(c.GetString("catalog"));
+    if (const io::Data* children = object.Get("children")) CollectCatalogues(*children, out);
+  }
+}
+}  // namespace
+
+std::vector<std::string> GameApp::Validate() {
+  std::vector<std::string> problems = library_.Validate();
+  // A catalogue is read only when its scene runs, so a bad one would otherwise pass unnoticed here.
+  io::Data build;
+  std::string error;
+  if (!io::Data::ParseFile(options_.assetsDir + "/scenes/build.json", build, error)) return problems;
+  std::set<std::string> catalogues;
+  if (const io::Data* files = build.Get("files"))
+    for (const auto& [name, file] : files->members())
+      if (const io::Data* doc = library_.Document(name, error))
+        if (const io::Data* objects = doc->Get("objects")) CollectCatalogues(*objects, catalogues);
+  eng::Engine scratch;
+  eng::Engine::Scope scope(scratch);
+  scratch.log().SetEchoLevel(eng::LogLevel::Off);
+  scratch.InstallService<io::AssetDb>(library_.assets());
+  for (const std::string& catalogue : catalogues)
+    if (!sdk::iap::Purchasing::Get().LoadCatalog(catalogue, &error)) problems.push_back(error);
+  return problems;
 }
 
 void GameApp::StartScene0() {

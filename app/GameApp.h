@@ -4,6 +4,7 @@
 // fleet simulator) drive it only through the world side.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/io/SceneFile.h"
@@ -27,6 +28,8 @@ class GameApp {
 
   // Opens the store and loads configuration; false with a message naming the bad file.
   bool Boot(std::string& error);
+  // Checks every scene file and every product catalogue a scene names; returns the problems found.
+  std::vector<std::string> Validate();
   // Loads scene 0 (the splash) as application start does.
   void StartScene0();
 

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (*validate) {
-    auto errors = game.scenes().Validate();
+    auto errors = game.Validate();
     for (auto& e : errors) std::cerr << e << "\n";
     std::cout << (errors.empty() ? "all scenes load\n" : fmt::format("{} problem(s)\n", errors.size()));
     return errors.empty() ? 0 : 1;

@@ -39,6 +39,12 @@ class BadInputTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
+  // A copy of the game's assets that a test may spoil.
+  fs::path CopyAssets() {
+    fs::path assets = root / "assets";
+    fs::copy(app::GameApp::FindAssetsDir(""), assets, fs::copy_options::recursive);
+    return assets;
+  }
   app::Options OptionsIn(const std::string& data) {
     app::Options o;
     o.dataDir = (root / data).string();
@@ -106,8 +112,7 @@ TEST_F(BadInputTest, MalformedDeviceProfileStopsStartUpNamingTheFile) {
 }
 
 TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePreviousScene) {
-  fs::path assets = root / "assets";
-  fs::copy(app::GameApp::FindAssetsDir(""), assets, fs::copy_options::recursive);
+  fs::path assets = CopyAssets();
   fs::path menu = assets / "scenes" / "mainmenu.json";
   std::string text = ReadAll(menu);
   const std::string field = R"("ScoreText4": "Canvas/MainPanel/Coins/Text")";
@@ -120,7 +125,7 @@ TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePre
   app::GameApp game(o);
   std::string error;
   ASSERT_TRUE(game.Boot(error)) << error;
-  auto problems = game.scenes().Validate();
+  auto problems = game.Validate();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("scenes/mainmenu.json"), std::string::npos) << problems[0];
   EXPECT_NE(problems[0].find("'Managers'"), std::string::npos) << problems[0];
@@ -134,6 +139,43 @@ TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePre
   ASSERT_NE(eng::SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(eng::SceneManager::GetActiveScene()->name, "Splash");
   EXPECT_TRUE(game.engine().log().Contains("Scene 'MainMenu' could not be loaded: scenes/mainmenu.json"));
+}
+
+TEST_F(BadInputTest, MalformedProductCatalogueIsReportedByValidationAndLeftAsItIs) {
+  fs::path assets = CopyAssets();
+  fs::path catalogue = assets / "catalog" / "products.json";
+  const std::string good = ReadAll(catalogue);
+  const std::string method = R"("method": "unlockEverything")";
+  ASSERT_NE(good.find(method), std::string::npos);
+  std::string unknownOperation = good;
+  unknownOperation.replace(unknownOperation.find(method), method.size(), R"("method": "unlockNothing")");
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {good.substr(0, good.size() / 2), "parse error"},
+      {unknownOperation, "no operation 'unlockNothing'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WriteAll(catalogue, c.text);
+    app::Options o = OptionsIn("data");
+    o.assetsDir = assets.string();
+    app::GameApp game(o);
+    std::string error;
+    ASSERT_TRUE(game.Boot(error)) << error;
+    auto problems = game.Validate();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("IAP catalogue 'catalog/products.json'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
+    EXPECT_EQ(ReadAll(catalogue), c.text);
+  }
+  WriteAll(catalogue, good);
+  app::Options o = OptionsIn("data");
+  o.assetsDir = assets.string();
+  app::GameApp game(o);
+  std::string error;
+  ASSERT_TRUE(game.Boot(error)) << error;
+  EXPECT_TRUE(game.Validate().empty());
 }
 
 }  // namespace
