@@ -131,9 +131,22 @@ void MainMenuUI::btnPlayerSelecitonPet() {
 }
 
 // These screens are the ones a level's wardrobe opens, so leaving them goes back to the level.
-void MainMenuUI::btnBackfromCustomplayerfemale() { eng::SceneManager::LoadScene(Scenes::Gameplay); }
+// These screens return to the level that handed off to them. With no level ever started (a purchase's
+// hand-off on a fresh install) the gameplay scene would come up with no level in it, so the way back
+// stays in the menu, at the character choice.
+void MainMenuUI::LeaveCustomScreen(const eng::Ref<eng::GameObject>& screen) {
+  if (Keys::CurrentLevel.Has()) {
+    eng::SceneManager::LoadScene(Scenes::Gameplay);
+    return;
+  }
+  Click();
+  Show(screen, false);
+  Show(customPlayer, true);
+}
 
-void MainMenuUI::btnBackfromCustomplayermale() { eng::SceneManager::LoadScene(Scenes::Gameplay); }
+void MainMenuUI::btnBackfromCustomplayerfemale() { LeaveCustomScreen(customPlayerFemale); }
+
+void MainMenuUI::btnBackfromCustomplayermale() { LeaveCustomScreen(customPlayerMale); }
 
 // ---- choosing and browsing --------------------------------------------------------------------------
 

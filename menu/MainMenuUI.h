@@ -183,6 +183,7 @@ class MainMenuUI : public eng::Component {
   // Opens level buttons 1 to "OpneLevels", at most the last menu level button.
   void OpenLevels();
   void OpenModes();  // modes 2 and 3 by "OpneLevels"; never locks one
+  void LeaveCustomScreen(const eng::Ref<eng::GameObject>& screen);
   void SelectMode(int mode);
   eng::Routine ShowMainMenuAfterLoading();
   eng::Routine ShowAfterDemoLoading(eng::Ref<eng::GameObject> show, std::vector<eng::Ref<eng::GameObject>> hide);

@@ -120,6 +120,34 @@ TEST(MenuStartTest, ClothChangeHandOffOpensTheCustomisationScreen) {
   }
 }
 
+TEST(MenuStartTest, CustomisationScreenBackReturnsToTheLevelOrStaysInTheMenuWithoutOne) {
+  struct Case {
+    int clothChange;
+    const char* screen;
+    bool levelStarted;
+  } cases[] = {{1, "Canvas/FemaleScreen", true}, {4, "Canvas/MaleScreen", true},
+               {1, "Canvas/FemaleScreen", false}, {4, "Canvas/MaleScreen", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + (c.levelStarted ? " after a level" : " on a fresh install"));
+    MenuWorld w(MenuWorld::Services::None);
+    if (c.levelStarted) Keys::CurrentLevel.Set(3);
+    Keys::ClothChange.Set(c.clothChange);
+    w.StartMenu();
+    w.Press(std::string(c.screen) + "/BackBtn");
+    w.engine.Step(0.1);
+    if (c.levelStarted) {
+      EXPECT_EQ(w.activeScene(), "Gameplay");
+      EXPECT_EQ(Keys::CurrentLevel.Get(), 3);
+    } else {
+      // Nothing to return to: the gameplay scene would come up empty.
+      EXPECT_EQ(w.activeScene(), "MainMenu");
+      EXPECT_FALSE(w.Shown(c.screen));
+      EXPECT_TRUE(w.Shown("Canvas/CharacterSelect"));
+      EXPECT_FALSE(Keys::CurrentLevel.Has());
+    }
+  }
+}
+
 TEST(MenuStartTest, ButtonsOfPurchasesAlreadyMadeStayVisibleButDisabled) {
   const char* buttons[] = {"Canvas/MainPanel/RemoveAdsBtn", "Canvas/LevelOfferPopup/UnlockAllLevelsBtn",
                            "Canvas/CharacterSelect/UnlockAllBtn", "Canvas/CharacterSelect/UnlockFemaleBtn",
