@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <mutex>
@@ -120,10 +121,19 @@ std::vector<std::string> GameApp::Validate() {
   return problems;
 }
 
-void GameApp::StartScene0() {
+bool GameApp::StartScene0(std::string* error) {
   eng::Engine::Scope scope(*engine_);
+  const size_t logged = engine_->log().lines().size();
   eng::SceneManager::LoadScene(0);
   engine_->Step(0);  // the load happens at the end of this first frame
+  if (eng::SceneManager::GetActiveScene()) return true;
+  if (error) {
+    *error = "scene 0 could not be loaded";
+    const auto& lines = engine_->log().lines();
+    for (size_t i = std::min(logged, lines.size()); i < lines.size(); ++i)
+      if (lines[i].level == eng::LogLevel::Error && lines[i].text.rfind("Scene '", 0) == 0) *error = lines[i].text;
+  }
+  return false;
 }
 
 }  // namespace app

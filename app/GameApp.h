@@ -30,8 +30,8 @@ class GameApp {
   bool Boot(std::string& error);
   // Checks every scene file and every product catalogue a scene names; returns the problems found.
   std::vector<std::string> Validate();
-  // Loads scene 0 (the splash) as application start does.
-  void StartScene0();
+  // Loads scene 0 (the splash) as application start does; false, with the load error, when it did not load.
+  bool StartScene0(std::string* error = nullptr);
 
   eng::Engine& engine() { return *engine_; }
   io::SceneLibrary& scenes() { return library_; }

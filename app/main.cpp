@@ -18,7 +18,11 @@
 namespace {
 
 int RunAutoplay(app::GameApp& game, autoplay::PlayOptions options, bool json) {
-  game.StartScene0();
+  std::string error;
+  if (!game.StartScene0(&error)) {
+    std::cerr << "game autoplay: " << error << "\n";
+    return 1;
+  }
   autoplay::Player player(game.engine(), std::move(options));
   autoplay::PlayResult result = player.Run();
   autoplay::Summary summary = autoplay::Summarize(game.engine(), result);

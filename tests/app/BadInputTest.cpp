@@ -132,13 +132,27 @@ TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePre
   EXPECT_NE(problems[0].find("'ScoreText4'"), std::string::npos) << problems[0];
 
   // The splash hands over to the menu after its 8 s; the menu fails to load and the splash stays.
-  game.StartScene0();
+  ASSERT_TRUE(game.StartScene0());
   eng::Engine::Scope scope(game.engine());
   game.engine().log().SetEchoLevel(eng::LogLevel::Off);
   game.engine().RunFor(10, 1.0 / 30);
   ASSERT_NE(eng::SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(eng::SceneManager::GetActiveScene()->name, "Splash");
   EXPECT_TRUE(game.engine().log().Contains("Scene 'MainMenu' could not be loaded: scenes/mainmenu.json"));
+}
+
+TEST_F(BadInputTest, FirstSceneThatCannotLoadFailsTheStartWithTheLoadError) {
+  fs::path assets = CopyAssets();
+  WriteAll(assets / "config" / "store.json", R"({"type": "StoreConfig", "PackageName": )");
+  app::Options o = OptionsIn("data");
+  o.assetsDir = assets.string();
+  app::GameApp game(o);
+  game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+  std::string error;
+  ASSERT_TRUE(game.Boot(error)) << error;
+  EXPECT_FALSE(game.StartScene0(&error));
+  EXPECT_NE(error.find("Scene 'Splash' could not be loaded: scenes/splash.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("config/store.json"), std::string::npos) << error;
 }
 
 TEST_F(BadInputTest, MalformedProductCatalogueIsReportedByValidationAndLeftAsItIs) {
