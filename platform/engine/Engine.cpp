@@ -775,7 +775,10 @@ void Engine::ProcessSceneOps() {
           keep.push_back(std::move(op));
           break;
         }
-        if (!DoLoad(op.name, op.mode, error)) Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
+        if (!DoLoad(op.name, op.mode, error)) {
+          Debug::LogError("Scene '" + op.name + "' could not be loaded: " + error);
+          op.op->SetError(error);
+        }
         op.op->Complete();
         break;
       case SceneOp::Kind::Unload:
@@ -785,7 +788,10 @@ void Engine::ProcessSceneOps() {
           break;
         }
         if (Scene* s = GetSceneByName(op.name)) DoUnload(*s);
-        else Debug::LogWarning("Scene '" + op.name + "' is not loaded; nothing to unload");
+        else {
+          Debug::LogWarning("Scene '" + op.name + "' is not loaded; nothing to unload");
+          op.op->SetError("scene '" + op.name + "' is not loaded");
+        }
         op.op->Complete();
         break;
     }

@@ -181,10 +181,7 @@ class Engine {
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) {
   T* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found) found = o.GetComponent<T>();
-    (void)includeInactive;
-  }, includeInactive);
+  ForEachObject([&](GameObject& o) { if (!found) found = o.GetComponent<T>(); }, includeInactive);
   return found;
 }
 

@@ -167,6 +167,9 @@ TEST_P(SceneErrors, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
   EXPECT_EQ(e.activeScene()->name, "A") << "the previous scene stays";
   EXPECT_TRUE(e.FindByPath("Root/Child"));
   EXPECT_EQ(Marker::awakes, awakesBefore) << "nothing of the bad scene woke up";
+  auto async = SceneManager::LoadSceneAsync("Bad", LoadSceneMode::Additive);
+  e.RunUntil([&] { return async->isDone(); }, 5, 0.1);
+  EXPECT_FALSE(async->error().empty()) << "a failed load says so on its operation";
   EXPECT_TRUE(e.log().Contains(c.expect)) << c.name;
   EXPECT_TRUE(e.log().Contains("Bad.json")) << c.name;
 }
