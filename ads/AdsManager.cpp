@@ -1,5 +1,6 @@
 #include "ads/AdsManager.h"
 #include "ads/RegisterAds.h"
+#include "ads/core/RegisterAdsCore.h"
 
 #include <exception>
 
@@ -55,16 +56,13 @@ void StoreConfig::OnLoaded(io::LoadContext& ctx) {
   if (PackageName.empty()) ctx.Error("PackageName is empty");
 }
 
-AdsManager* AdsManager::Instance() {
-  if (!_Instance) {
-    if (eng::Engine* e = eng::Engine::CurrentOrNull()) _Instance = e->FindObjectOfType<AdsManager>();
-  }
-  return _Instance.get();
-}
+AdsManager* AdsManager::Instance() { return dynamic_cast<AdsManager*>(ads::AdsHost::Instance()); }
 
-void AdsManager::Awake() {
-  if (!_Instance) _Instance = this;
-}
+void AdsManager::Awake() {}
+
+bool AdsManager::HaveMemory() const { return true; }
+void AdsManager::LoadAd() { eng::Time::SetTimeScale(1); }
+void AdsManager::HideNetworkBanners() {}
 
 void AdsManager::Start() {
   // One manager serves every scene: its object (and the service objects under it) survives loads.
@@ -293,6 +291,7 @@ eng::Routine AdsManager::ShowBannerAfterPurchase() {
 // ---- registry -----------------------------------------------------------------------------------------
 
 void RegisterAdsTypes(io::Registry& r) {
+  RegisterAdsCoreTypes(r);
   r.AssetType<StoreConfig>("StoreConfig")
       .Field("PackageName", &StoreConfig::PackageName)
       .Field("StoreHost", &StoreConfig::StoreHost)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ads/RewardedStandIn.h"
+#include "ads/core/AdsHost.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Object.h"
@@ -50,11 +51,10 @@ struct AdRequest {
   double realTime = 0;  // unscaled seconds since start when asked
 };
 
-class AdsManager : public eng::Component {
+class AdsManager : public ads::AdsHost {
  public:
   using RewardAction = std::function<void()>;
 
-  static inline thread_local eng::Ref<AdsManager> _Instance;
   // The registered manager; when empty or destroyed, the first one in the loaded scenes (may be null).
   static AdsManager* Instance();
 
@@ -65,8 +65,8 @@ class AdsManager : public eng::Component {
   // end. When none can be shown the player is told by the "Uh-Oh" popup and the action never runs.
   void ShowRewardedAds(RewardAction rewardedAction);
   void ShowRewardedAds();
-  void ShowAppOpenAd();
-  void ShowBanner();
+  void ShowAppOpenAd() override;
+  void ShowBanner() override;
   void ShowCollapsibleBanner();
   void ShowNativeAd();
   // Open the game's store page.
@@ -77,16 +77,19 @@ class AdsManager : public eng::Component {
   void RemoveAds();
   void RemoveCrossPromo();
 
-  bool NoAdsPurchased() const;  // "RemoveAds" non-zero
-  bool NoCPPurchased() const;   // "RemoveCP" non-zero
+  bool NoAdsPurchased() const override;  // "RemoveAds" non-zero
+  bool NoCPPurchased() const override;   // "RemoveCP" non-zero
+
+  // ---- calls back from the adapters and views ---------------------------------------------------------
+  bool HaveMemory() const override;
+  void LoadAd() override;
+  void HideNetworkBanners() override;
 
   // The game's store page: StoreHost + "/store/apps/details?id=" + the URL-encoded package name.
   static std::string StorePageAddress(std::string_view host, std::string_view packageName);
 
   // ---- settings (scene and remote values) -----------------------------------------------------------
   std::shared_ptr<StoreConfig> storeConfig;
-  bool Disable = false;
-  bool DisableCPAds = false;
   std::string interstitial_value = "AIM";
   std::string rewarded_value = "AIM";
   std::string appOpen_value = "AM";

@@ -1,0 +1,104 @@
+#include "ads/core/AdNetworks.h"
+#include "ads/core/AdsConfig.h"
+#include "ads/core/AdsHost.h"
+#include "ads/core/InHouseSlot.h"
+#include "ads/core/Instances.h"
+#include "ads/core/NativeAdsManager.h"
+#include "ads/core/RegisterAdsCore.h"
+
+#include "platform/io/Registry.h"
+
+namespace ads {
+
+AdsHost::AdsHost() { RegisterInstance<AdsHost>(this); }
+AdsHost* AdsHost::Instance() { return LazyInstance<AdsHost>(); }
+
+GoogleAdsContract::GoogleAdsContract() { RegisterInstance<GoogleAdsContract>(this); }
+GoogleAdsContract* GoogleAdsContract::Instance() { return LazyInstance<GoogleAdsContract>(); }
+
+MaxAdsContract::MaxAdsContract() { RegisterInstance<MaxAdsContract>(this); }
+MaxAdsContract* MaxAdsContract::Instance() { return LazyInstance<MaxAdsContract>(); }
+
+LevelPlayAdsContract::LevelPlayAdsContract() { RegisterInstance<LevelPlayAdsContract>(this); }
+LevelPlayAdsContract* LevelPlayAdsContract::Instance() { return PlainInstance<LevelPlayAdsContract>(); }
+
+InHouseAdsContract::InHouseAdsContract() { RegisterInstance<InHouseAdsContract>(this); }
+InHouseAdsContract* InHouseAdsContract::Instance() { return LazyInstance<InHouseAdsContract>(); }
+
+AdsConfigSource::AdsConfigSource() { RegisterInstance<AdsConfigSource>(this); }
+AdsConfigSource* AdsConfigSource::Instance() { return LazyInstance<AdsConfigSource>(); }
+
+void ShowSlot(eng::Ref<InHouseSlot> InHouseAdsContract::*slot) {
+  if (InHouseAdsContract* holder = InHouseAdsContract::Instance())
+    if (InHouseSlot* s = (holder->*slot).get()) s->ShowAd();
+}
+
+void HideSlot(eng::Ref<InHouseSlot> InHouseAdsContract::*slot) {
+  if (InHouseAdsContract* holder = InHouseAdsContract::Instance())
+    if (InHouseSlot* s = (holder->*slot).get()) s->HideInhouseAd();
+}
+
+}  // namespace ads
+
+NativeAdsManager::NativeAdsManager() { ads::RegisterInstance<NativeAdsManager>(this); }
+NativeAdsManager* NativeAdsManager::Instance() { return ads::PlainInstance<NativeAdsManager>(); }
+
+// ---- configuration fields by name ---------------------------------------------------------------------
+
+#define ADS_TEXT_FIELD(f) if (name == #f) return {true, &f, nullptr};
+
+AdsConfigField AdsConfigAndroid::FindField(std::string_view name) {
+  ADS_IDENTIFIER_FIELDS(ADS_TEXT_FIELD)
+  ADS_TEXT_FIELD(AppName) ADS_TEXT_FIELD(PackageName) ADS_TEXT_FIELD(Version)
+  if (name == "BundleCode") return {true, nullptr, &BundleCode};
+  ADS_TEXT_FIELD(KeystoreName) ADS_TEXT_FIELD(KeystorePassword) ADS_TEXT_FIELD(JsonLink)
+  return {};
+}
+
+AdsConfigField AdsConfigIOS::FindField(std::string_view name) {
+  ADS_IOS_FIELDS(ADS_TEXT_FIELD)
+  return {};
+}
+
+#undef ADS_TEXT_FIELD
+
+// ---- registry -----------------------------------------------------------------------------------------
+
+void RegisterAdsCoreTypes(io::Registry& r) {
+  r.Enum<BannerType>("BannerType", {{"SmallBanner", 0}, {"LargeBanner", 1}, {"None", 2}});
+  r.Enum<BannerPosition>("BannerPosition", {{"Top", 0}, {"Bottom", 1}});
+  r.Enum<NativeBannerPosition>("NativeBannerPosition", {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3},
+                                                        {"BottomLeft", 4}, {"BottomRight", 5}, {"Centered", 6}});
+  r.Enum<BannerBehavior>("BannerBehavior", {{"HideBanner", 0}, {"DestroyBanner", 1}});
+  r.Enum<NativeBehavior>("NativeBehavior", {{"HideNative", 0}, {"DestroyNative", 1}});
+  r.Enum<Ram>("Ram", {{"None", 0}, {"RAM_1024", 1}, {"RAM_2048", 2}, {"RAM_3072", 3}});
+  r.Enum<AdPosition>("AdPosition", {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3},
+                                    {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}});
+
+#define ADS_REGISTER_FIELD(f) b.Field(#f, &C::f);
+  {
+    using C = AdsConfigAndroid;
+    auto b = r.AssetType<C>("AdsConfigAndroid");
+    ADS_IDENTIFIER_FIELDS(ADS_REGISTER_FIELD)
+    ADS_REGISTER_FIELD(AppName) ADS_REGISTER_FIELD(PackageName) ADS_REGISTER_FIELD(Version)
+    ADS_REGISTER_FIELD(BundleCode) ADS_REGISTER_FIELD(KeystoreName) ADS_REGISTER_FIELD(KeystorePassword)
+    ADS_REGISTER_FIELD(JsonLink)
+  }
+  {
+    using C = AdsConfigIOS;
+    auto b = r.AssetType<C>("AdsConfigIOS");
+    ADS_IOS_FIELDS(ADS_REGISTER_FIELD)
+  }
+#undef ADS_REGISTER_FIELD
+
+  r.AssetType<TextAsset>("TextAsset").Field("text", &TextAsset::text);
+  r.AssetExtension(".txt", [](const std::string& bytes, io::LoadContext&) {
+    auto t = std::make_shared<TextAsset>();
+    t->text = bytes;
+    return std::shared_ptr<io::Asset>(t);
+  });
+
+  r.Component<NativeAdsManager>("NativeAdsManager")
+      .Field("CanShowBanner", &NativeAdsManager::CanShowBanner)
+      .Field("CanShowNative", &NativeAdsManager::CanShowNative);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The single instance of a long-lived advertising component, kept per engine (one engine is one run),
+// in the two lookup variants the managers use:
+//   - lazy lookup: the registered instance, or when it is empty or destroyed the first live one in the
+//     loaded scenes (AdsHost, the AdMob and MAX contracts, AdsConfigSource, InHouseAdsContract);
+//   - plain field: the registered instance as it is, never searched (LevelPlay contract, NativeAdsManager).
+// A component registers itself when it is created, unless a live instance is registered already; a
+// second copy is left alone, neither registered nor destroyed. Include this only from .cpp files.
+#include "platform/engine/Engine.h"
+
+namespace ads {
+
+template <class T>
+struct InstanceCell {
+  eng::Ref<T> ref;
+};
+
+template <class T>
+eng::Ref<T>* InstanceCellOf() {
+  eng::Engine* e = eng::Engine::CurrentOrNull();
+  return e ? &e->Service<InstanceCell<T>>().ref : nullptr;
+}
+
+template <class T>
+void RegisterInstance(T* self) {
+  if (eng::Ref<T>* cell = InstanceCellOf<T>(); cell && !*cell) *cell = self;
+}
+
+template <class T>
+T* PlainInstance() {
+  eng::Ref<T>* cell = InstanceCellOf<T>();
+  return cell ? cell->get() : nullptr;
+}
+
+template <class T>
+T* LazyInstance() {
+  eng::Ref<T>* cell = InstanceCellOf<T>();
+  if (!cell) return nullptr;
+  if (!*cell) *cell = eng::Engine::Current().FindObjectOfType<T>();
+  return cell->get();
+}
+
+}  // namespace ads
