@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <mutex>
 
@@ -11,6 +14,8 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
+#include "platform/net/Http.h"
+#include "platform/web/WebHost.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 #include "platform/sdk/iap/Purchasing.h"
 #include "platform/store/PrefsTool.h"
@@ -82,9 +87,39 @@ bool GameApp::Boot(std::string& error) {
       return false;
     }
   }
-  std::string remoteTemplate = options_.assetsDir + "/config/remote_config.json";
-  if (std::filesystem::exists(remoteTemplate)) sdk::firebase::RemoteConfig::Get().SetTemplateSource(remoteTemplate);
+  if (!StartWebHost(error)) return false;
   library_.Install(*engine_);
+  return true;
+}
+
+bool GameApp::StartWebHost(std::string& error) {
+  // A phone without a network gets no answer from any server.
+  eng::Engine* engine = engine_.get();
+  engine_->Service<eng::HttpClient>().SetReachability([engine] {
+    return eng::Device::Of(*engine).internetReachability() != eng::NetworkReachability::NotReachable;
+  });
+  std::string remote;
+  if (!options_.remoteFile.empty()) {
+    std::ifstream in(options_.remoteFile, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+      error = "remote settings template '" + options_.remoteFile + "': cannot be read";
+      return false;
+    }
+    remote = text.str();
+    std::map<std::string, std::string> values;
+    std::string why;
+    if (!sdk::firebase::RemoteConfig::ParseTemplate(remote, values, why)) {
+      error = "remote settings template '" + options_.remoteFile + "': " + why;
+      return false;
+    }
+  }
+  std::string webRoot = options_.assetsDir + "/web";
+  if (!std::filesystem::is_directory(webRoot)) return true;  // an asset folder without the maker's servers
+  eng::WebHost& host = engine_->Service<eng::WebHost>();
+  if (!host.Start(*engine_, webRoot, &error)) return false;
+  if (!remote.empty()) host.Override(kRemoteTemplatePath, remote);
+  sdk::firebase::RemoteConfig::Get().SetTemplateSource(eng::WebHost::Url(kRemoteTemplatePath));
   return true;
 }
 

@@ -15,6 +15,7 @@ struct Options {
   std::string dataDir;     // empty: the per-user default
   std::string assetsDir;   // empty: found from the executable or working directory
   std::string deviceFile;  // empty: the default phone profile
+  std::string remoteFile;  // empty: the web host's remote-settings template; else this template instead
   uint64_t seed = 1;
 };
 
@@ -37,8 +38,12 @@ class GameApp {
   io::SceneLibrary& scenes() { return library_; }
   const Options& options() const { return options_; }
   static std::string FindAssetsDir(const std::string& argv0);
+  // Where the web host serves the remote-settings template.
+  static constexpr const char* kRemoteTemplatePath = "/config/remote_config.json";
 
  private:
+  // The maker's servers over assets/web/, the network gate of the device, the remote template.
+  bool StartWebHost(std::string& error);
   Options options_;
   std::unique_ptr<eng::Engine> engine_;
   io::SceneLibrary library_;

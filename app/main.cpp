@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", options.seed, "random seed");
   cli.add_option("--device", options.deviceFile, "device profile file");
   cli.add_option("--assets", options.assetsDir, "asset folder");
+  cli.add_option("--remote", options.remoteFile, "remote settings template (Firebase Remote Config format) in place of the maker's");
 
   auto* prefs = cli.add_subcommand("prefs", "read and edit the settings store of a data folder");
   std::vector<std::string> prefsArgs;

@@ -50,6 +50,8 @@ struct Transfer {
   std::string body;
   std::string statusLine;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  curl_slist* connectTo = nullptr;
+  ~Transfer() { curl_slist_free_all(connectTo); }
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -96,6 +98,12 @@ class HttpWorker {
   }
   size_t inFlight() const { return inFlight_.load(); }
 
+  // Completes a request that never reaches the network, on the main thread like every other.
+  void Fail(std::shared_ptr<HttpRequest> request, HttpRequest::Outcome outcome) {
+    ++inFlight_;
+    Post(std::move(request), std::move(outcome));
+  }
+
   void Add(std::shared_ptr<HttpRequest> request, const HttpOptions& options) {
     std::lock_guard lock(mutex_);
     Job job;
@@ -105,6 +113,7 @@ class HttpWorker {
     job.timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : settings_.timeoutSeconds;
     job.maxBodyBytes = options.maxBodyBytes > 0 ? options.maxBodyBytes : settings_.maxBodyBytes;
     job.userAgent = settings_.userAgent;
+    job.connectTo = settings_.connectTo;
     incoming_.push_back(std::move(job));
     ++inFlight_;
     if (!thread_.joinable()) Start();
@@ -141,6 +150,7 @@ class HttpWorker {
     double timeout = 0;
     size_t maxBodyBytes = 0;
     std::string userAgent;
+    std::vector<std::string> connectTo;
   };
 
   // Called with mutex_ held.
@@ -208,6 +218,8 @@ class HttpWorker {
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, job.userAgent.c_str());
+    for (const std::string& route : job.connectTo) t->connectTo = curl_slist_append(t->connectTo, route.c_str());
+    if (t->connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t->connectTo);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -295,6 +307,10 @@ HttpClient::~HttpClient() { worker_->Stop(); }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions options) {
   auto request = std::make_shared<HttpRequest>(std::move(url));
+  if (reachable_ && !reachable_()) {
+    worker_->Fail(request, {HttpResult::ConnectionError, 0, {}, "Network is unreachable"});
+    return request;
+  }
   request->worker_ = worker_;
   worker_->Add(request, options);
   return request;
@@ -303,6 +319,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
 void HttpClient::SetSettings(const Settings& settings) { worker_->SetSettings(settings); }
 HttpClient::Settings HttpClient::settings() const { return worker_->settings(); }
 size_t HttpClient::inFlight() const { return worker_->inFlight(); }
+void HttpClient::SetReachability(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
 std::string UrlEncode(std::string_view value) {
   static const char kHex[] = "0123456789ABCDEF";

@@ -10,9 +10,11 @@
 // Only http and https addresses are followed (also across redirects); https checks the server against the
 // system's certificate store. Timeouts and a cap on the answer size always apply.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Async.h"
 #include "platform/engine/MainThread.h"
@@ -83,6 +85,9 @@ struct HttpSettings {
   // Parallel connections to one host; further requests queue and reuse the open connections.
   long maxConnectionsPerHost = 6;
   std::string userAgent = "lifesim/1.0";
+  // Host names connected elsewhere, in curl's "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" form; the
+  // address (and the Host header) stay as given. The world side's in-process servers use it.
+  std::vector<std::string> connectTo;
 };
 
 class HttpClient {
@@ -104,9 +109,13 @@ class HttpClient {
   Settings settings() const;
   // Requests started and not yet handed to the main thread.
   size_t inFlight() const;
+  // World side: whether the device has a network, asked at each Get on the calling thread. While it
+  // answers false, requests fail with ConnectionError "Network is unreachable" as they would on a phone.
+  void SetReachability(std::function<bool()> reachable);
 
  private:
   std::shared_ptr<HttpWorker> worker_;
+  std::function<bool()> reachable_;
 };
 
 // Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~"), so the

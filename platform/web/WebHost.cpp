@@ -1,0 +1,149 @@
+#include "platform/web/WebHost.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/net/Http.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* ContentType(const fs::path& file) {
+  std::string ext = file.extension().string();
+  if (ext == ".json") return "application/json";
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".txt") return "text/plain";
+  return "application/octet-stream";
+}
+
+// The file `requestPath` names inside `root`, or empty when it names anything else: a segment that is
+// "..", ".", empty or hidden, a folder, or a link leading out of the folder.
+fs::path Resolve(const fs::path& root, const std::string& requestPath) {
+  if (requestPath.empty() || requestPath[0] != '/' || requestPath.find('\\') != std::string::npos ||
+      requestPath.find('\0') != std::string::npos)
+    return {};
+  fs::path relative;
+  std::stringstream segments(requestPath.substr(1));
+  std::string segment;
+  while (std::getline(segments, segment, '/')) {
+    if (segment.empty() || segment[0] == '.') return {};
+    relative /= segment;
+  }
+  if (relative.empty()) return {};
+  std::error_code ec;
+  fs::path file = fs::canonical(root / relative, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return {};
+  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  return r == root.end() ? file : fs::path{};
+}
+
+}  // namespace
+
+struct WebHost::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<int> requests{0};
+  mutable std::mutex mutex;  // root and overrides: written on the main thread, read by the server
+  fs::path root;
+  std::map<std::string, std::string> overrides;
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    ++requests;
+    fs::path file;
+    {
+      std::lock_guard lock(mutex);
+      if (auto it = overrides.find(req.path); it != overrides.end()) {
+        res.set_content(it->second, ContentType(req.path));
+        return;
+      }
+      file = Resolve(root, req.path);
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (file.empty() || !in) {
+      res.status = 404;
+      res.set_content("Not Found", "text/plain");
+      return;
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    res.set_content(body.str(), ContentType(file));
+  }
+
+  bool Listen(std::string* error) {
+    // A few workers are plenty for one session; every answer closes its connection, so stopping never
+    // waits for an idle client.
+    server.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    server.set_keep_alive_max_count(1);
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+      if (error) *error = "web host: cannot bind a loopback port";
+      return false;
+    }
+    thread = std::thread([this] { server.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (server.is_running()) return true;
+    server.stop();
+    thread.join();
+    port = 0;
+    if (error) *error = "web host: the server did not start";
+    return false;
+  }
+};
+
+WebHost::WebHost() : impl_(std::make_unique<Impl>()) {}
+
+WebHost::~WebHost() {
+  if (impl_->thread.joinable()) {
+    impl_->server.stop();
+    impl_->thread.join();
+  }
+}
+
+bool WebHost::Start(Engine& engine, const std::string& root, std::string* error) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(root, ec);
+  if (ec || !fs::is_directory(canonical, ec)) {
+    if (error) *error = "web host: no folder '" + root + "'";
+    return false;
+  }
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->root = canonical;
+  }
+  if (!running() && !impl_->Listen(error)) return false;
+  HttpClient& http = engine.Service<HttpClient>();
+  HttpSettings settings = http.settings();
+  std::string route = std::string(kHost) + ":80:127.0.0.1:" + std::to_string(impl_->port);
+  std::erase_if(settings.connectTo, [](const std::string& r) { return r.rfind(std::string(kHost) + ":", 0) == 0; });
+  settings.connectTo.push_back(route);
+  http.SetSettings(settings);
+  return true;
+}
+
+bool WebHost::running() const { return impl_->port > 0; }
+int WebHost::port() const { return impl_->port; }
+std::string WebHost::Url(std::string_view path) { return "http://" + std::string(kHost) + std::string(path); }
+
+void WebHost::Override(std::string path, std::string body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->overrides[std::move(path)] = std::move(body);
+}
+
+int WebHost::requests() const { return impl_->requests.load(); }
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#include "platform/web/WebHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/Engine.h"
+#include "platform/net/Http.h"
+#include "platform/net/testserver/TestServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::HttpResult;
+
+void Write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class WebHostTest : public ::testing::Test {
+ protected:
+  WebHostTest() {
+    engine.log().SetEchoLevel(eng::LogLevel::Off);
+    base = fs::temp_directory_path() / ("webhost-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    Write(base / "web" / "ads" / "ids.json", R"({"Android":[]})");
+    Write(base / "secret.txt", "outside");
+    fs::create_symlink(base / "secret.txt", base / "web" / "link.txt");
+    std::string error;
+    EXPECT_TRUE(host.Start(engine, (base / "web").string(), &error)) << error;
+  }
+  ~WebHostTest() override { fs::remove_all(base); }
+
+  std::shared_ptr<eng::HttpRequest> Fetch(const std::string& url) {
+    auto req = engine.Service<eng::HttpClient>().Get(url);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!req->isDone() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      engine.Step(0.001);
+    }
+    return req;
+  }
+
+  eng::TestServer realServer;  // outlives the engine, whose client may hold a connection to it
+  eng::Engine engine;
+  eng::Engine::Scope scope{engine};
+  eng::WebHost host;
+  fs::path base;
+};
+
+TEST_F(WebHostTest, ServesTheFilesOfItsFolderAtTheMakersAddress) {
+  auto req = Fetch(eng::WebHost::Url("/ads/ids.json"));
+  ASSERT_EQ(req->result(), HttpResult::Success) << req->error();
+  EXPECT_EQ(req->text(), R"({"Android":[]})");
+}
+
+TEST_F(WebHostTest, NothingOutsideItsFolderIsServed) {
+  for (const char* path : {"/%2e%2e/secret.txt", "/ads/%2e%2e/%2e%2e/secret.txt", "/link.txt", "/ads", "/",
+                           "/missing.json", "/.hidden", "/ads//ids.json"}) {
+    auto req = Fetch(eng::WebHost::Url(path));
+    EXPECT_EQ(req->result(), HttpResult::ProtocolError) << path;
+    EXPECT_EQ(req->responseCode(), 404) << path;
+    EXPECT_EQ(req->text().find("outside"), std::string::npos) << path;
+  }
+}
+
+TEST_F(WebHostTest, AnOverrideAnswersInPlaceOfTheFile) {
+  host.Override("/ads/ids.json", R"({"Android":[{}]})");
+  EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), R"({"Android":[{}]})");
+}
+
+TEST_F(WebHostTest, OfflineRequestsFailAsOnAPhoneAndARealAddressIsUsedAsItIs) {
+  bool online = false;
+  engine.Service<eng::HttpClient>().SetReachability([&] { return online; });
+  auto offline = Fetch(eng::WebHost::Url("/ads/ids.json"));
+  EXPECT_EQ(offline->result(), HttpResult::ConnectionError);
+  EXPECT_EQ(offline->error(), "Network is unreachable");
+  EXPECT_EQ(host.requests(), 0);
+
+  online = true;
+  realServer.Serve("/ids.json", "real");
+  auto real = Fetch(realServer.Url("/ids.json"));
+  ASSERT_EQ(real->result(), HttpResult::Success) << real->error();
+  EXPECT_EQ(real->text(), "real");
+  EXPECT_EQ(host.requests(), 0);
+}
+
+TEST(WebHostStartTest, AMissingFolderIsRefusedWithItsName) {
+  eng::Engine engine;
+  eng::Engine::Scope scope(engine);
+  eng::WebHost host;
+  std::string error;
+  EXPECT_FALSE(host.Start(engine, "/nonexistent/web", &error));
+  EXPECT_NE(error.find("/nonexistent/web"), std::string::npos);
+  EXPECT_FALSE(host.running());
+}
+
+}  // namespace
