@@ -101,6 +101,14 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
         names.push_back(n.get<std::string>());
       }
       p.qualityLevels = std::move(names);
+    } else if (key == "installedPackages") {
+      if (!v.is_array()) return fail(key, "must be a list of package names");
+      std::vector<std::string> names;
+      for (auto& n : v) {
+        if (!n.is_string() || n.get<std::string>().empty()) return fail(key, "must hold only package names");
+        names.push_back(n.get<std::string>());
+      }
+      p.installedPackages = std::move(names);
     } else if (key == "qualityLevel") {
       if (!v.is_number_integer()) return fail(key, "must be a whole number");
       int64_t n = v.get<int64_t>();
@@ -145,6 +153,7 @@ void Device::ApplyProfile(const DeviceProfile& p) {
   resolution_ = {p.screenWidth, p.screenHeight, 60};
   const int levels = static_cast<int>(profile_.qualityLevels.size());
   qualityLevel_ = p.qualityLevel >= 0 && p.qualityLevel < levels ? p.qualityLevel : 0;
+  packages_.SetInstalledPackages(p.installedPackages);
 }
 
 void Device::OpenURL(const std::string& address) {

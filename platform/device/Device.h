@@ -7,11 +7,14 @@
 // { "name": "phone-2gb", "systemMemorySize": 2048, "screenWidth": 720, "screenHeight": 1600, "dpi": 320,
 //   "internetReachability": "ReachableViaLocalAreaNetwork", "identifier": "com.example.game",
 //   "version": "1.0", "productName": "Game", "companyName": "Studio", "platform": "Android",
-//   "isEditor": false, "deviceModel": "Phone", "qualityLevels": ["Very Low", ...], "qualityLevel": 2 }
+//   "isEditor": false, "deviceModel": "Phone", "qualityLevels": ["Very Low", ...], "qualityLevel": 2,
+//   "installedPackages": ["com.maker.othergame"] }
 // Every member is optional; a missing one keeps the default below.
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/device/PackageManager.h"
 
 namespace io { class Registry; }
 
@@ -49,6 +52,8 @@ struct DeviceProfile {
   std::string deviceModel = "Generic Phone";
   std::vector<std::string> qualityLevels = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
   int qualityLevel = 2;
+  // Other applications installed on the device (package names), as its package manager reports them.
+  std::vector<std::string> installedPackages;
 
   // Parses a profile document; false with the reason (and `out` untouched) when it is malformed.
   static bool Parse(const std::string& json, DeviceProfile& out, std::string& error);
@@ -63,6 +68,8 @@ constexpr int SystemSetting = -2;
 class Device {
  public:
   Device() { ApplyProfile(DeviceProfile{}); }
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
 
   // The device of `engine` (installed with the default profile on first use).
   static Device& Of(Engine& engine);
@@ -92,6 +99,10 @@ class Device {
   int vibrationCount() const { return vibrations_; }
   int sleepTimeout() const { return sleepTimeout_; }
   void SetSleepTimeout(int value) { sleepTimeout_ = value; }
+
+  // Installed applications and starting activities; its world side says what is installed.
+  PackageManager& packageManager() { return packages_; }
+  const PackageManager& packageManager() const { return packages_; }
 
   // ---- screen ----
   int screenWidth() const { return resolution_.width; }
@@ -144,6 +155,7 @@ class Device {
   int resolutionChanges_ = 0;
   int vibrations_ = 0;
   std::vector<std::string> openedUrls_;
+  PackageManager packages_{*this};
 };
 
 // Facades on the current engine's device, in the engine's vocabulary. The fixed physics step is

@@ -58,6 +58,20 @@ std::shared_ptr<Texture2D> Texture2D::Decode(std::string_view bytes, std::string
   return t;
 }
 
+bool Texture2D::PeekSize(std::string_view bytes, int& width, int& height, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (bytes.empty()) return fail("no image data");
+  if (bytes.size() > static_cast<size_t>(1) << 30) return fail("image data too large");
+  int channels = 0;
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
+                             &height, &channels))
+    return fail(std::string("not a readable image: ") + stbi_failure_reason());
+  return true;
+}
+
 bool Texture2D::LoadRawTextureData(std::vector<uint8_t> bytes) {
   if (bytes.size() != static_cast<size_t>(width_) * height_ * BytesPerPixel(format_)) return false;
   pixels_ = std::move(bytes);

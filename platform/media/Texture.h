@@ -30,6 +30,8 @@ class Texture2D : public io::Asset {
   bool LoadImage(std::string_view bytes, std::string* error = nullptr);
   // Decoded texture, or null with the reason.
   static std::shared_ptr<Texture2D> Decode(std::string_view bytes, std::string* error = nullptr);
+  // Reads only the header of PNG (or JPEG) bytes: the picture's size without decoding its pixels.
+  static bool PeekSize(std::string_view bytes, int& width, int& height, std::string* error = nullptr);
 
   // Row-major from the top row, BytesPerPixel(format()) bytes per pixel.
   const std::vector<uint8_t>& GetRawTextureData() const { return pixels_; }

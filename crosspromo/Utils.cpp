@@ -1,0 +1,77 @@
+#include "crosspromo/Utils.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <filesystem>
+
+#include "platform/engine/Engine.h"
+#include "platform/files/DataFolder.h"
+#include "platform/media/Texture.h"
+
+namespace {
+eng::DataFolder& Folder() { return eng::Engine::Current().Service<eng::DataFolder>(); }
+}  // namespace
+
+std::string Utils::SettingsFileName(InHouseImageType type) {
+  return std::string(InHouseImageTypeName(type)) + "_MoreApps.json";
+}
+
+std::string Utils::ImageFileName(InHouseImageType type, std::string_view gameId, int index) {
+  return std::string(InHouseImageTypeName(type)) + "Game" + std::string(gameId) + "Image" + std::to_string(index) +
+         ".png";
+}
+
+std::string Utils::GetSettingsFilePath(InHouseImageType type) { return Folder().PathOf(SettingsFileName(type)); }
+
+bool Utils::ConfigFileExists(InHouseImageType type) { return Folder().Exists(SettingsFileName(type)); }
+
+std::string Utils::GetImagePath(InHouseImageType type, std::string_view gameId, int index) {
+  if (!crosspromo::IsSafeGameId(gameId) || index < 0) return {};
+  return Folder().PathOf(ImageFileName(type, gameId, index));
+}
+
+bool Utils::IsUsablePicture(std::string_view bytes, std::string* why) {
+  const crosspromo::Limits& limits = crosspromo::DefaultLimits();
+  if (bytes.size() > limits.maxPictureBytes) {
+    if (why) *why = "larger than " + std::to_string(limits.maxPictureBytes) + " bytes";
+    return false;
+  }
+  int width = 0, height = 0;
+  if (!eng::Texture2D::PeekSize(bytes, width, height, why)) return false;
+  if (width <= 0 || height <= 0 || width > limits.maxTextureSize || height > limits.maxTextureSize) {
+    if (why)
+      *why = std::to_string(width) + "x" + std::to_string(height) + " is beyond the texture limit of " +
+             std::to_string(limits.maxTextureSize);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<eng::Texture2D> Utils::LoadPNG(const std::string& filePath) {
+  if (filePath.empty()) return nullptr;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(filePath, ec);
+  if (ec || size > crosspromo::DefaultLimits().maxPictureBytes) return nullptr;
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!IsUsablePicture(bytes)) return nullptr;
+  auto texture = std::make_shared<eng::Texture2D>(2, 2);
+  if (!texture->LoadImage(bytes)) return nullptr;
+  return texture;
+}
+
+std::shared_ptr<eng::Sprite> Utils::SpriteFromTex2d(const std::shared_ptr<eng::Texture2D>& texture) {
+  if (!texture) return nullptr;
+  auto copy = std::make_shared<eng::Texture2D>(texture->width(), texture->height(), texture->format(), false);
+  eng::Graphics::CopyTexture(*texture, *copy);
+  const eng::Rect whole{0, 0, static_cast<float>(copy->width()), static_cast<float>(copy->height())};
+  return eng::Sprite::Create(copy, whole, {0.5f, 0.5f}, 40);
+}
+
+std::shared_ptr<eng::Sprite> Utils::GetSprite(const std::string& filePath) { return SpriteFromTex2d(LoadPNG(filePath)); }
+
+std::shared_ptr<eng::Sprite> Utils::GetPromoSprite(InHouseImageType type, std::string_view gameId, int index) {
+  return GetSprite(GetImagePath(type, gameId, index));
+}
