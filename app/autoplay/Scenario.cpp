@@ -382,7 +382,7 @@ class Runner {
       case ProbeKind::Pressable: {
         eng::GameObject* go = engine_.FindByPath(p.subject);
         eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
-        bool pressable = button && button->IsInteractable() && eng::IsShown(*go);
+        bool pressable = button && eng::CanPress(engine_, *button);
         value = pressable;
         return !p.hasExpect || pressable == e.asBool();
       }

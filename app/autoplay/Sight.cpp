@@ -155,14 +155,12 @@ Role RoleOf(std::string_view method, const io::Arg& arg, int& number) {
 
 std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
   std::vector<SeenButton> out;
-  engine.ForEachObject([&](eng::GameObject& go) {
-    eng::Button* b = go.GetComponent<eng::Button>();
-    if (!b || !b->IsInteractable() || !eng::IsShown(go)) return;
+  for (eng::ButtonInfo& info : eng::ListButtons(engine)) {
     SeenButton seen;
-    seen.path = go.path();
-    if (eng::Text* t = go.GetComponentInChildren<eng::Text>()) seen.label = t->text;
+    seen.path = std::move(info.path);
+    seen.label = std::move(info.label);
     // The first call with a purpose decides; sounds and effects wired before it do not.
-    for (const io::PersistentCall& call : b->onClick.calls) {
+    for (const io::PersistentCall& call : info.button->onClick.calls) {
       int number = -1;
       Role role = RoleOf(call.method, call.arg, number);
       if (seen.method.empty() || (seen.role == Role::Unknown && role != Role::Unknown)) {
@@ -173,9 +171,9 @@ std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
       }
     }
     // A store purchase costs real money: never part of playing through.
-    if (go.GetComponent<sdk::iap::IAPButton>()) seen.role = Role::Avoid;
+    if (info.button->gameObject()->GetComponent<sdk::iap::IAPButton>()) seen.role = Role::Avoid;
     out.push_back(std::move(seen));
-  });
+  }
   return out;
 }
 

@@ -13,9 +13,12 @@ levels (a task button and a trigger, a trumpet set-piece, a drive to the hospita
 import json
 import os
 import struct
+import sys
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "..", "tools", "content"))
+import ui_layout as ui  # noqa: E402  (screen layout shared with the menu's generator)
 LEVEL_COUNT = 29
 DRIVING = {6, 9, 23, 26}
 
@@ -179,8 +182,18 @@ def level_ui(n, tasks, buttons=()):
         text("Text", tasks[0], 30),
         button("Close", "Close", [set_active(f"{name}/LevelUI/Description", False)], active=False)], active=False)
     descriptions = [text(f"Task{i + 1}", t, 26, active=False) for i, t in enumerate(tasks)]
-    return obj("LevelUI", [comp("Canvas", sortingOrder=5)],
-               [desc, obj("Tasks", children=descriptions)] + list(buttons))
+    return level_canvas(desc, descriptions, list(buttons))
+
+
+def level_canvas(description, task_texts, buttons):
+    """A level's canvas, above the HUD: the description is a card in the middle (the HUD stays in reach),
+    the task texts sit under the HUD and the task buttons in a row at the bottom."""
+    ui.placed(description, ui.band(0.05, 0.15, 0.95, 0.82))
+    tasks = ui.placed(obj("Tasks", children=task_texts), ui.band(0.15, 0.84, 0.85, 0.91))
+    ui.row(buttons, 0.1, 0.02, 0.9, 0.11)
+    root = obj("LevelUI", [comp("Canvas", sortingOrder=5), ui.scaler()], [description, tasks] + buttons)
+    ui.lay_out(root)
+    return root
 
 
 def task_handler(n, task_count, buttons=None, **fields):
@@ -361,7 +374,10 @@ def wardrobe_canvas():
         button("Select", "Wear it", [call(LH, "LevelHandeler", "BackCustomization"), close]),
         button("Back", "Back", [call(LH, "LevelHandeler", "Backfromcustomization"), close]),
         button("ToMenu", "More looks", [call(LH, "LevelHandeler", "BtnClothChange")])], active=False)
-    return obj("WardrobeCanvas", [comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=20)], [panel])
+    root = obj("WardrobeCanvas", [comp("Canvas", renderMode="ScreenSpaceOverlay", sortingOrder=20), ui.scaler()],
+               [panel])
+    ui.lay_out(root)
+    return root
 
 
 def canvas():
@@ -392,29 +408,34 @@ def canvas():
         obj("Countdown", [comp("CountDouwn", countdownDuration=5, countdownText=PANELS + "/TaskDone/Countdown/Digits",
                                Timer=PANELS + "/TaskDone/Countdown", TaskComplete=PANELS + "/TaskDone")],
             [text("Digits", "", 30)])], active=False)
-    return obj("Canvas", [comp("Canvas", renderMode="ScreenSpaceOverlay")], [
+    # The HUD along the top; the panels lie above the levels' canvases (5), the loading screen above
+    # everything, the wardrobe (20) included.
+    hud = [ui.placed(text("Coins", "0", 32), ui.band(0.02, 0.92, 0.4, 0.99)),
+           ui.placed(button("PauseButton", "Pause", [lh("BtnPause")]), ui.band(0.8, 0.92, 0.98, 0.99, 8)),
+           ui.placed(button("SkipButton", "Skip level", [lh("onRewardedSkipLevel")]), ui.band(0.58, 0.92, 0.78, 0.99, 8))]
+    root = obj("Canvas", [comp("Canvas", renderMode="ScreenSpaceOverlay"), ui.scaler()], [
         obj("GamePlayUI", children=[
             obj("PlayerUI", [comp("Image")], [obj("Joystick", [comp("Image")])], active=False),
             obj("CarUI", [comp("carsUI")], [obj("Pedals", [comp("Image")]), obj("Wheel", [comp("Image")])],
                 active=False)]),
-        obj("ScreenUI", children=[
-            text("Coins", "0", 32),
-            button("PauseButton", "Pause", [lh("BtnPause")]),
-            button("SkipButton", "Skip level", [lh("onRewardedSkipLevel")])]),
-        obj("Panels", children=[
+        obj("ScreenUI", children=hud),
+        obj("Panels", [comp("Canvas", sortingOrder=10)], [
             obj("Pause", [comp("Image")], [
                 text("Title", "Paused", 44),
                 button("Resume", "Resume", [lh("BtnResume")]),
                 button("Restart", "Restart", [lh("BtnRestart")]),
                 button("Home", "Home", [lh("BtnHome")])], active=False),
-            obj("Loading", [comp("Image")], [text("Text", "Loading...", 36), obj("Bar", [comp("Slider")])],
-                active=False),
+            obj("Loading", [comp("Image"), comp("Canvas", sortingOrder=30)],
+                [text("Text", "Loading...", 36), obj("Bar", [comp("Slider")])], active=False),
             task_done,
-            obj("TaskBanner", [comp("Image")], [text("Text", "Well done!", 40)], active=False),
+            obj("TaskBanner", [ui.band(0.1, 0.74, 0.9, 0.84), comp("Image")], [text("Text", "Well done!", 40)],
+                active=False),
             complete,
             obj("LowCoin", [comp("Image")], [
                 text("Text", "Not enough coins", 36),
                 button("Ok", "Ok", [set_active(PANELS + "/LowCoin", False)])], active=False)])])
+    ui.lay_out(root)
+    return root
 
 
 def player():

@@ -12,10 +12,13 @@ under "Canvas" (e.g. "Canvas/MainPanel/PlayBtn", "Canvas/FemaleScreen/Picker0/Ha
 import json
 import os
 import struct
+import sys
 import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+import ui_layout as ui  # noqa: E402  (screen layout shared with the gameplay scene's generator)
 
 CHARACTERS = 5
 FEMALE = 3
@@ -333,7 +336,7 @@ def picker(c, screen):
                 lock_markers[(c, kind)].append(f"Canvas/{screen}/Picker{c}/{title}/Item{n}/Lock")
         kinds.append(obj(title, children=items))
     pickers.append(f"Canvas/{screen}/Picker{c}")
-    return obj(f"Picker{c}", children=kinds, active=False)
+    return obj(f"Picker{c}", children=ui.column(kinds, 0, 0, 1, 1), active=False)
 
 
 for screen, chars, back in [("FemaleScreen", range(FEMALE), "btnBackfromCustomplayerfemale"),
@@ -346,12 +349,13 @@ for screen, chars, back in [("FemaleScreen", range(FEMALE), "btnBackfromCustompl
                            set_active(f"Canvas/{screen}", False)], "DONE"),
     ], active=False))
 
-# Buy and watch-advert buttons of the browsed item, shared by both screens.
-canvas.append(obj("ItemButtons", children=[
+# Buy and watch-advert buttons of the browsed item, shared by both screens, in the strip along the bottom
+# that the panels leave free.
+canvas.append(ui.placed(obj("ItemButtons", children=ui.row([
     *[button(f"Buy{t}Btn", [call("BtnBuy", k)], "BUY", active=False) for k, t in enumerate(KIND_TITLES)],
     *[button(f"Watch{t}Btn", [call("BtnWatchAdsUnlock", k)], "WATCH AD", active=False) for k, t in enumerate(KIND_TITLES)],
     coins_box("ScoreText9", "Canvas/ItemButtons"),
-]))
+], 0, 0, 1, 1)), ui.band(0, 0, 0.7, 0.1)))
 
 hide_pet_buy = set_active("Canvas/PetBuyBtn", False)
 canvas.append(obj("PetScreen", [{"type": "Image"}], [
@@ -369,7 +373,7 @@ canvas.append(obj("PetColorScreen", [{"type": "Image"}], [
     coins_box("ScoreText8", "Canvas/PetColorScreen"),
 ], active=False))
 # The pet buy button serves both pet screens; its label shows the price.
-canvas.append(button("PetBuyBtn", [call("buyPet")], "5000", active=False))
+canvas.append(ui.placed(button("PetBuyBtn", [call("buyPet")], "5000", active=False), ui.band(0.72, 0.01, 0.98, 0.1)))
 
 # ---- 3D previews -----------------------------------------------------------------------------------
 
@@ -490,8 +494,9 @@ scene = {"objects": [
     managers,
     obj("Characters", children=characters),
     obj("Pets", children=pets),
-    obj("Canvas", [{"type": "Canvas"}], canvas),
+    obj("Canvas", [{"type": "Canvas"}, ui.scaler()], canvas),
 ]}
+ui.lay_out(scene["objects"][-1])
 write_json("scenes/mainmenu.json", scene)
 
 # ---- product catalogue -----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -91,6 +92,19 @@ void ScrollRect::SetNormalizedPosition(Vec2 p) {
   onValueChanged.Invoke(c.y);
 }
 
+float CanvasScaler::ScaleFor(Vec2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  float rx = screen.x / referenceResolution.x, ry = screen.y / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(rx, ry);
+    case ScreenMatchMode::Shrink: return std::max(rx, ry);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+  }
+  float m = Clamp01(matchWidthOrHeight);
+  return std::exp2((1 - m) * std::log2(rx) + m * std::log2(ry));
+}
+
 // ---- registration ---------------------------------------------------------------------------------
 
 void RegisterUiTypes(io::Registry& r) {
@@ -149,6 +163,14 @@ void RegisterUiTypes(io::Registry& r) {
       .Field("worldCamera", &Canvas::worldCamera)
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder);
+  r.Enum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
+  r.Enum<ScreenMatchMode>("ScreenMatchMode", {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
+  r.Component<CanvasScaler>("CanvasScaler")
+      .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .Field("scaleFactor", &CanvasScaler::scaleFactor)
+      .Field("referenceResolution", &CanvasScaler::referenceResolution)
+      .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   r.Component<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)

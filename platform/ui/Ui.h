@@ -15,7 +15,8 @@ namespace eng {
 
 class Camera;
 
-// Layout data of a UI element (no layout pass runs).
+// Where a UI element sits inside its parent's rectangle (laid out by the pointer path, Pointer.h). An
+// element without one fills its parent.
 class RectTransform : public Component {
  public:
   Vec2 anchoredPosition;
@@ -138,6 +139,24 @@ class Canvas : public Component {
   Ref<Camera> worldCamera;
   float planeDistance = 100;
   int sortingOrder = 0;
+};
+
+// How many screen pixels a unit of a root canvas is. ScaleWithScreenSize scales a layout made for
+// `referenceResolution` to the device's screen, blending the width and height ratios on a log scale
+// (matchWidthOrHeight 0: width, 1: height), or taking the smaller (Expand) or larger (Shrink) one.
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+class CanvasScaler : public Component {
+ public:
+  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+  float scaleFactor = 1;  // ConstantPixelSize
+  Vec2 referenceResolution{800, 600};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;
+
+  // The pixels per canvas unit on a screen of `screen` pixels.
+  float ScaleFor(Vec2 screen) const;
 };
 
 // Fades and locks a UI subtree.

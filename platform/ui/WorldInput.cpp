@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Ui.h"
 
 namespace eng {
@@ -82,18 +83,60 @@ Result PressButton(Engine& engine, std::string_view path) {
   return PressButton(engine, *b);
 }
 
-Result PressButton(Engine& /*engine*/, Button& button) {
+namespace {
+
+// Whether a tap on `button` would reach it now; `point` gets where the finger goes.
+Result Check(const ScreenLayout& layout, Button& button, Vec2& point) {
   GameObject* go = button.gameObject();
   std::string detail;
   if (!IsShown(*go, &detail)) return Fail("object inactive", detail);
   if (!button.IsInteractable()) return Fail("not interactable", go->path());
+  if (!TapPoint(layout, button, point, &detail)) return Fail("not on screen", detail);
+  PointerHit hit = layout.Raycast(point);
+  if (hit.receiver == go) return {true, {}, {}};
+  if (hit.what.empty()) return Fail("nothing there", go->path() + " has no raycast target at its centre");
+  return Fail("covered", hit.what + " covers " + go->path());
+}
+
+// Pointer down, up and click on `go`, then its Button's click; stops if the object goes away meanwhile.
+Result Deliver(GameObject& go, Button* button) {
   PointerEventData data;
-  Ref<GameObject> alive(go);
-  Send<IPointerDownHandler>(*go, data, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
-  if (alive) Send<IPointerUpHandler>(*go, data, [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
-  if (alive) Send<IPointerClickHandler>(*go, data, [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
-  if (!alive || !button.Click()) return Fail("not interactable", "the button changed while it was pressed");
+  Ref<GameObject> alive(&go);
+  Send<IPointerDownHandler>(go, data, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
+  if (alive) Send<IPointerUpHandler>(go, data, [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
+  if (alive) Send<IPointerClickHandler>(go, data, [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
+  if (button && (!alive || !button->Click())) return Fail("not interactable", "the button changed while it was pressed");
   return {true, {}, {}};
+}
+
+}  // namespace
+
+Result CanPress(Engine& engine, Button& button) {
+  Vec2 point;
+  return Check(ScreenLayout(engine), button, point);
+}
+
+Result PressButton(Engine& engine, Button& button) {
+  Vec2 point;
+  Result r = Check(ScreenLayout(engine), button, point);
+  if (!r) return r;
+  return Deliver(*button.gameObject(), &button);
+}
+
+Result PressAt(Engine& engine, Vec2 point) {
+  ScreenLayout layout(engine);
+  PointerHit hit = layout.Raycast(point);
+  if (hit.cover) {
+    if (auto onPress = hit.cover->onPress) onPress(point);  // a copy: the handler may remove its cover
+    return {true, {}, hit.what};
+  }
+  if (!hit.target) return Fail("nothing there", "no raycast target at the point");
+  if (!hit.receiver) return Fail("nothing there", hit.what + " takes no presses");
+  Button* b = hit.receiver->GetComponent<Button>();
+  if (b && !b->IsInteractable()) return Fail("not interactable", hit.receiver->path());
+  Result r = Deliver(*hit.receiver, b);
+  if (r) r.detail = hit.receiver->path();
+  return r;
 }
 
 Result DragStep(Engine& engine, std::string_view path, Vec2 delta) {
@@ -128,10 +171,12 @@ Result DragObject(Engine& engine, std::string_view path, Vec2 delta) {
 
 std::vector<ButtonInfo> ListButtons(Engine& engine) {
   std::vector<ButtonInfo> out;
+  ScreenLayout layout(engine);
   engine.ForEachObject([&](GameObject& go) {
     Button* b = go.GetComponent<Button>();
-    if (!b || !b->IsInteractable() || !IsShown(go)) return;
-    ButtonInfo info{go.path(), {}};
+    Vec2 point;
+    if (!b || !Check(layout, *b, point)) return;
+    ButtonInfo info{b, go.path(), {}};
     if (Text* t = go.GetComponentInChildren<Text>()) info.label = t->text;
     out.push_back(std::move(info));
   });

@@ -1,6 +1,7 @@
 #pragma once
 // The world side of the UI: what a player's finger does. Tests, the autoplay player and the browser view
-// press buttons and drag objects by object path ("Canvas/Menu/Play") through these functions only.
+// press buttons and drag objects by object path ("Canvas/Menu/Play") or press at a screen point through
+// these functions only. A press lands where the pointer path (Pointer.h) says.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ class Button;
 struct Result {
   bool ok = false;
   // Empty on success; otherwise "not found", "object inactive", "no button", "not interactable",
-  // "no drag handler".
+  // "not on screen", "covered", "nothing there", "no drag handler".
   std::string reason;
   // Where the reason applies (e.g. the ancestor that is inactive or scaled to 0).
   std::string detail;
@@ -27,11 +28,19 @@ struct Result {
 // neither it nor an ancestor scaled to 0 on x or y (the game hides UI roots that way).
 bool IsShown(const GameObject& object, std::string* detail = nullptr);
 
-// Clicks the Button at `path`. Does nothing, and says why, when the object is missing, hidden
-// ("object inactive", also for a zero scale), has no Button ("no button") or the Button is disabled or
-// not interactable ("not interactable").
+// Taps the centre of the Button at `path`. Does nothing, and says why, when the object is missing, hidden
+// ("object inactive", also for a zero scale), has no Button ("no button"), the Button is disabled or not
+// interactable ("not interactable"), its rectangle is not on the screen ("not on screen"), or something
+// else is on top at that point ("covered", detail "<what> covers <button>": a panel, a label of another
+// button, an advert).
 Result PressButton(Engine& engine, std::string_view path);
 Result PressButton(Engine& engine, Button& button);
+// Whether PressButton would press `button` now (no press happens); the refusal as PressButton gives it.
+Result CanPress(Engine& engine, Button& button);
+// A tap at a screen point (pixels, origin bottom-left): pointer down, up and click go to whatever the
+// raycast finds there; a Button there is clicked when interactable. "nothing there" when the point hits
+// no raycast target; a screen cover there takes the press. `detail` names what was hit.
+Result PressAt(Engine& engine, Vec2 point);
 
 // A full drag gesture over the object at `path`: pointer down, begin drag, one drag of `delta`, end drag,
 // pointer up, delivered to its components that handle them. Fails like PressButton when hidden, and with
@@ -41,6 +50,7 @@ Result DragObject(Engine& engine, std::string_view path, Vec2 delta);
 Result DragStep(Engine& engine, std::string_view path, Vec2 delta);
 
 struct ButtonInfo {
+  Button* button = nullptr;
   std::string path;
   std::string label;  // text of the first Text at or below the button, if any
 };

@@ -151,7 +151,7 @@ TEST(Autoplay, ADeadEndIsReportedAsStuck) {
   assets.Write("scenes/start.json", R"({"objects": [{"name": "Logo", "components": [{"type": "Splash"}]}]})");
   assets.Write("scenes/menu.json",
                R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
-                   "children": [{"name": "Odd", "components": [{"type": "Button"}]}]}]})");
+                   "children": [{"name": "Odd", "components": [{"type": "Image"}, {"type": "Button"}]}]}]})");
   Played p = Play("0", false, assets.path(), 20);
   EXPECT_FALSE(p.result.finished);
   ASSERT_TRUE(p.result.stuck);

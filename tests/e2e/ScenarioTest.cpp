@@ -91,11 +91,11 @@ class ScenarioRun : public ::testing::Test {
     std::string scene = R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"},
          {"type": "ScenarioTarget", "panel": "Canvas/Panel", "label": "Canvas/Label:Text"}], "children": [
-        {"name": "Button", "components": [
+        {"name": "Button", "components": [{"type": "Image"},
           {"type": "Button", "onClick": [{"target": "Canvas", "component": "ScenarioTarget", "method": "Flip"}]}]},
         {"name": "Hidden", "active": false, "components": [{"type": "Button"}]},
         {"name": "Panel"},
-        {"name": "Label", "components": [{"type": "Text", "text": "0"}]}]},
+        {"name": "Label", "components": [{"type": "Text", "text": "0", "raycastTarget": false}]}]},
       {"name": "Player", "tag": "Player", "components": [{"type": "ThirdPersonController", "moveSpeed": 4},
          {"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]},
       {"name": "Door", "position": [12, 0, 0], "components": [

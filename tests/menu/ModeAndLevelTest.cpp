@@ -75,6 +75,11 @@ TEST(ModeSelectionTest, EachModeOpensItsLevelPanelWithOfferAdvertAndEvent) {
       EXPECT_EQ(w.Shown("Canvas/LevelPanel" + std::to_string(p)), p == c.mode) << p;
     EXPECT_EQ(w.TextOf("Canvas/LevelPanel" + mode + "/Coins/Text"), "345");
 
+    // The offer covers the panel until it is closed.
+    if (!c.levelsPurchased) {
+      EXPECT_EQ(w.TryPress("Canvas/LevelPanel" + mode + "/BackBtn").reason, "covered");
+      w.Press("Canvas/LevelOfferPopup/CloseBtn");
+    }
     w.Press("Canvas/LevelPanel" + mode + "/BackBtn");
     EXPECT_TRUE(w.Shown("Canvas/ModePanel"));
     EXPECT_FALSE(w.Shown("Canvas/LevelPanel" + mode));
@@ -126,6 +131,7 @@ TEST(LevelStartTest, OpenLevelButtonStartsItsLevel) {
   w.Wait(2.1);
   w.Press("Canvas/ModePanel/Mode2Btn");
   w.Wait(2.1);
+  w.Press("Canvas/LevelOfferPopup/CloseBtn");
   EXPECT_EQ(w.TryPress("Canvas/LevelPanel2/Level13").reason, "object inactive");
   w.Press("Canvas/LevelPanel2/Level12");
   EXPECT_EQ(Keys::CurrentLevel.Get(), 12);

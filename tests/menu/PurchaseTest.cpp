@@ -196,6 +196,7 @@ TEST(RewardHandlersTest, DailyRewardAddsCoinsAndTimedRewardOnlyItsTotal) {
   EXPECT_EQ(w.TextOf("Canvas/MainPanel/Coins/Text"), "350");
   EXPECT_FALSE(Keys::MY_REWARD_KEY.Has());
 
+  w.Press("Canvas/DailyRewardCanvas/CloseBtn");
   w.Press("Canvas/MainPanel/TimedRewardBtn");
   auto& timed = sdk::rewards::TimedRewards::Get();
   timed.Configure({{"gifts", 300}}, 60);

@@ -202,17 +202,18 @@ TEST_F(IapTest, MissingCatalogueFileIsRefused) {
 TEST_F(IapTest, ExampleCatalogueLoadsAndItsButtonBuysWithThePriceShown) {
   auto errors = world.LoadSceneText(R"({ "objects": [
     { "name": "Store", "components": [ { "type": "IAPCatalogLoader", "catalog": "catalog/example_products.json" } ] },
-    { "name": "Buy", "components": [
-        { "type": "Button" },
-        { "type": "IAPButton", "productId": "lifesim.unlock_everything", "priceText": "Buy/Price:Text" } ],
-      "children": [ { "name": "Price", "components": [ { "type": "Text", "text": "?" } ] } ] } ] })");
+    { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+      { "name": "Buy", "components": [
+          { "type": "Button" },
+          { "type": "IAPButton", "productId": "lifesim.unlock_everything", "priceText": "Canvas/Buy/Price:Text" } ],
+        "children": [ { "name": "Price", "components": [ { "type": "Text", "text": "?" } ] } ] } ] } ] })");
   ASSERT_TRUE(errors.empty()) << errors[0];
   EXPECT_EQ(iap.catalogSource(), "catalog/example_products.json");
   Frame();
   auto product = iap.FindProduct("lifesim.unlock_everything");
   ASSERT_TRUE(product);
-  EXPECT_EQ(engine.FindByPath("Buy/Price")->GetComponent<eng::Text>()->text, product->price);
-  ASSERT_TRUE(eng::PressButton(engine, "Buy"));
+  EXPECT_EQ(engine.FindByPath("Canvas/Buy/Price")->GetComponent<eng::Text>()->text, product->price);
+  ASSERT_TRUE(eng::PressButton(engine, "Canvas/Buy"));
   ASSERT_TRUE(iap.pending());
   EXPECT_EQ(iap.pending()->product.id, "lifesim.unlock_everything");
 }

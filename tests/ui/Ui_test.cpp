@@ -42,6 +42,7 @@ class UiTest : public ::testing::Test {
   GameObject* canvas = nullptr;
   GameObject* menu = nullptr;
   Counter* counter = nullptr;
+  int buttons = 0;
   void SetUp() override {
     RegisterOnce();
     e.log().SetEchoLevel(LogLevel::Error);
@@ -52,6 +53,10 @@ class UiTest : public ::testing::Test {
   }
   Button* AddButton(const std::string& name, GameObject* parent) {
     GameObject* go = e.CreateGameObject(name, &parent->transform());
+    // Each button on a row of its own, so none covers another.
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 0.1f + 0.1f * static_cast<float>(buttons++)};
+    go->AddComponent<Image>();
     auto* b = go->AddComponent<Button>();
     b->onClick.AddListener([this] { counter->Hit(); });
     return b;

@@ -288,8 +288,7 @@ class Level:
             button("Close", "Close", [set_active(self.path("LevelUI", "Description"), False)], active=False)]
             + self.description_extra, active=False)
         tasks = [text(f"Task{i + 1}", t, 26, active=False) for i, t in enumerate(self.descriptions)]
-        return obj("LevelUI", [comp("Canvas", sortingOrder=5)], [description, obj("Tasks", children=tasks)]
-                   + self.buttons)
+        return base.level_canvas(description, tasks, self.buttons)
 
     def check_spacing(self):
         for task, kind in self.done_kind.items():

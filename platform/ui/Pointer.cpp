@@ -1,0 +1,214 @@
+#include "platform/ui/Pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+namespace eng {
+
+// ---- covers -----------------------------------------------------------------------------------------
+
+ScreenCovers& ScreenCovers::Of(Engine& engine) { return engine.Service<ScreenCovers>(); }
+
+int ScreenCovers::Add(ScreenCover cover) {
+  int id = nextId_++;
+  covers_.push_back({id, std::move(cover)});
+  std::stable_sort(covers_.begin(), covers_.end(),
+                   [](const Entry& a, const Entry& b) { return a.cover.order < b.cover.order; });
+  return id;
+}
+
+bool ScreenCovers::Update(int id, ScreenCover cover) {
+  auto it = std::find_if(covers_.begin(), covers_.end(), [id](const Entry& e) { return e.id == id; });
+  if (it == covers_.end()) return false;
+  it->cover = std::move(cover);
+  std::stable_sort(covers_.begin(), covers_.end(),
+                   [](const Entry& a, const Entry& b) { return a.cover.order < b.cover.order; });
+  return true;
+}
+
+void ScreenCovers::Remove(int id) {
+  std::erase_if(covers_, [id](const Entry& e) { return e.id == id; });
+}
+
+// ---- layout -----------------------------------------------------------------------------------------
+
+Vec2 ScreenSize(Engine& engine) {
+  Device& d = Device::Of(engine);
+  return {static_cast<float>(d.screenWidth()), static_cast<float>(d.screenHeight())};
+}
+
+bool RectContains(const Rect& r, Vec2 p) {
+  return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+namespace {
+
+struct Frame {
+  Rect rect;
+  Vec2 scale{1, 1};  // screen pixels per unit of the element's own layout values
+  int order = 0;
+  bool blocks = true;
+};
+
+bool Flat(Vec3 s) { return std::fabs(s.x) < 1e-4f || std::fabs(s.y) < 1e-4f; }
+
+// The rectangle of an element inside `parent`, before its own scale.
+Rect Place(const RectTransform* rt, const Frame& parent) {
+  if (!rt) return parent.rect;
+  const Rect& p = parent.rect;
+  float minX = p.x + p.width * rt->anchorMin.x, minY = p.y + p.height * rt->anchorMin.y;
+  float maxX = p.x + p.width * rt->anchorMax.x, maxY = p.y + p.height * rt->anchorMax.y;
+  float w = (maxX - minX) + rt->sizeDelta.x * parent.scale.x;
+  float h = (maxY - minY) + rt->sizeDelta.y * parent.scale.y;
+  float px = minX + (maxX - minX) * rt->pivot.x + rt->anchoredPosition.x * parent.scale.x;
+  float py = minY + (maxY - minY) * rt->pivot.y + rt->anchoredPosition.y * parent.scale.y;
+  return {px - w * rt->pivot.x, py - h * rt->pivot.y, w, h};
+}
+
+// Scales `r` about its pivot; a negative size flips the rectangle, which still covers the same area.
+Rect ScaleAbout(Rect r, Vec2 pivot, Vec2 s) {
+  float px = r.x + r.width * pivot.x, py = r.y + r.height * pivot.y;
+  r.width *= s.x;
+  r.height *= s.y;
+  r.x = px - r.width * pivot.x;
+  r.y = py - r.height * pivot.y;
+  if (r.width < 0) { r.x += r.width; r.width = -r.width; }
+  if (r.height < 0) { r.y += r.height; r.height = -r.height; }
+  return r;
+}
+
+Canvas* CanvasOn(const GameObject& go, bool& switchedOff) {
+  switchedOff = false;
+  for (Canvas* c : go.GetComponents<Canvas>()) {
+    if (c->enabled()) return c;
+    switchedOff = true;
+  }
+  return nullptr;
+}
+
+bool HandlesPresses(const GameObject& go) {
+  for (auto& c : go.components()) {
+    if (c->destroyRequested() || !c->enabled()) continue;
+    Component* p = c.get();
+    if (dynamic_cast<Button*>(p) || dynamic_cast<IPointerClickHandler*>(p) || dynamic_cast<IPointerDownHandler*>(p) ||
+        dynamic_cast<IPointerUpHandler*>(p))
+      return true;
+  }
+  return false;
+}
+
+struct Walker {
+  Vec2 screen;
+  std::vector<ScreenElement>& out;
+
+  void Walk(GameObject& go, const Frame* parent) {
+    if (!go.activeInHierarchy() || go.destroyRequested()) return;
+    bool switchedOff = false;
+    Canvas* canvas = CanvasOn(go, switchedOff);
+    if (switchedOff && !canvas) return;
+    Frame f;
+    const Transform& t = go.transform();
+    if (!parent) {
+      // Outside any canvas: only a screen-space root canvas starts a layout.
+      if (!canvas) {
+        for (Transform* c : t.children()) Walk(*c->gameObject(), nullptr);
+        return;
+      }
+      if (canvas->renderMode == RenderMode::WorldSpace) return;
+      if (Flat(t.localScale)) return;
+      CanvasScaler* scaler = go.GetComponent<CanvasScaler>();
+      float k = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.0f;
+      f.rect = {0, 0, screen.x, screen.y};
+      f.scale = {k, k};
+      f.order = canvas->sortingOrder;
+    } else {
+      if (Flat(t.localScale)) return;
+      const RectTransform* rt = go.GetComponent<RectTransform>();
+      Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
+      f.rect = ScaleAbout(Place(rt, *parent), pivot, {t.localScale.x, t.localScale.y});
+      f.scale = {parent->scale.x * t.localScale.x, parent->scale.y * t.localScale.y};
+      f.order = canvas ? canvas->sortingOrder : parent->order;
+      f.blocks = parent->blocks;
+    }
+    for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
+      if (g->enabled() && !g->blocksRaycasts) f.blocks = false;
+    ScreenElement e;
+    e.object = &go;
+    e.rect = f.rect;
+    e.sortingOrder = f.order;
+    e.button = go.GetComponent<Button>() != nullptr;
+    if (f.blocks)
+      for (Graphic* g : go.GetComponents<Graphic>())
+        if (g->enabled() && g->raycastTarget) e.raycastTarget = true;
+    out.push_back(std::move(e));
+    for (Transform* c : t.children()) Walk(*c->gameObject(), &f);
+  }
+};
+
+}  // namespace
+
+ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize(engine)) {
+  Walker w{screen_, elements_};
+  for (const auto& scene : engine.scenes()) {
+    auto roots = scene->rootObjects();
+    for (GameObject* r : roots) w.Walk(*r, nullptr);
+  }
+  std::stable_sort(elements_.begin(), elements_.end(),
+                   [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; });
+  for (size_t i = 0; i < elements_.size(); ++i) {
+    elements_[i].path = elements_[i].object->path();
+    index_[elements_[i].object] = i;
+    if (elements_[i].raycastTarget) targets_.push_back(i);
+  }
+}
+
+const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
+  auto it = index_.find(object);
+  return it == index_.end() ? nullptr : &elements_[it->second];
+}
+
+PointerHit ScreenLayout::Raycast(Vec2 point) const {
+  PointerHit hit;
+  const auto& covers = ScreenCovers::Of(engine_).entries();
+  for (auto it = covers.rbegin(); it != covers.rend(); ++it)
+    if (it->cover.fullScreen || RectContains(it->cover.rect, point)) {
+      hit.cover = &it->cover;
+      hit.coverId = it->id;
+      hit.what = it->cover.name;
+      return hit;
+    }
+  for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+    const ScreenElement& e = elements_[*it];
+    if (!RectContains(e.rect, point)) continue;
+    hit.target = e.object;
+    hit.what = e.path;
+    for (const Transform* t = &e.object->transform(); t; t = t->parent())
+      if (HandlesPresses(*t->gameObject())) {
+        hit.receiver = t->gameObject();
+        break;
+      }
+    return hit;
+  }
+  return hit;
+}
+
+bool TapPoint(const ScreenLayout& layout, const Button& button, Vec2& point, std::string* why) {
+  const ScreenElement* e = layout.Find(button.gameObject());
+  if (!e) {
+    if (why) *why = button.gameObject()->path() + " is on no screen canvas";
+    return false;
+  }
+  point = {e->rect.x + e->rect.width / 2, e->rect.y + e->rect.height / 2};
+  Vec2 s = layout.screen();
+  if (point.x < 0 || point.y < 0 || point.x > s.x || point.y > s.y || e->rect.width <= 0 || e->rect.height <= 0) {
+    if (why) *why = e->path + " lies off the screen";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,124 @@
+#pragma once
+// The pointer path: where each UI element is on the screen and what a press at a point lands on. Every
+// press goes through here: PressButton, the scenario probes, the autoplay player and the browser view.
+//
+// Screen coordinates are pixels of the device's screen, origin at the bottom-left corner, y up.
+//
+// Layout. A root Canvas (screen space) fills the screen; its CanvasScaler says how many pixels a canvas
+// unit is. Below it each element takes its rectangle from its RectTransform inside its parent's rectangle
+// (anchors, pivot, size delta and anchored position in canvas units), then its transform's scale about the
+// pivot; an element without a RectTransform fills its parent. World-space canvases, and objects outside
+// any canvas, are not on the screen.
+//
+// The raycast. Raycast targets are the shown, enabled Graphics (Image, Text, RawImage) whose raycastTarget
+// is on and that lie under no CanvasGroup with blocksRaycasts off. They are stacked by the sortingOrder of
+// their nearest Canvas, then in hierarchy order (scene order, then depth first): later is on top. Screen
+// covers lie above every canvas. A press lands on the topmost target under its point and goes to the
+// nearest object at or above that target that handles presses (a Button or a pointer handler), as a tap
+// on a button's label reaches the button.
+//
+// Screen covers. Whatever takes the screen, or a rectangle of it, without being a UI element -- an
+// advert's full-screen interstitial, a banner at a position and size -- registers a cover while it is on
+// screen and removes it when it leaves:
+//
+//   int id = eng::ScreenCovers::Of(engine).Add({"AdMob banner", false, {0, 0, 1080, 160}});
+//   ...
+//   eng::ScreenCovers::Of(engine).Remove(id);
+//
+// A press on a cover reaches nothing under it (its onPress, if any, gets the point), and a refusal to
+// press a button under it names the cover.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/media/Texture.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Button;
+
+struct ScreenCover {
+  std::string name;       // how a refusal names it ("AdMob interstitial")
+  bool fullScreen = true;
+  Rect rect;              // in screen pixels, when not full screen
+  int order = 0;          // among covers, higher is on top (equal: the later added)
+  std::function<void(Vec2)> onPress;  // a press that lands on it, with the point (optional)
+};
+
+// The covers on screen now; an engine service, one set per session.
+class ScreenCovers {
+ public:
+  static ScreenCovers& Of(Engine& engine);
+  // Returns the cover's id (positive).
+  int Add(ScreenCover cover);
+  // Moves or resizes a cover; false for an unknown id.
+  bool Update(int id, ScreenCover cover);
+  void Remove(int id);
+  void Clear() { covers_.clear(); }
+
+  struct Entry {
+    int id;
+    ScreenCover cover;
+  };
+  // Bottom first.
+  const std::vector<Entry>& entries() const { return covers_; }
+
+ private:
+  std::vector<Entry> covers_;
+  int nextId_ = 1;
+};
+
+// The device's screen in pixels.
+Vec2 ScreenSize(Engine& engine);
+
+bool RectContains(const Rect& r, Vec2 p);
+
+// One laid-out element on the screen.
+struct ScreenElement {
+  GameObject* object = nullptr;
+  std::string path;
+  Rect rect;                   // screen pixels
+  int sortingOrder = 0;        // of its nearest canvas
+  bool raycastTarget = false;  // a Graphic on it receives presses
+  bool button = false;         // it has a Button
+};
+
+// What a press at a point lands on.
+struct PointerHit {
+  GameObject* target = nullptr;    // the topmost raycast target under the point (null: a cover or nothing)
+  GameObject* receiver = nullptr;  // the object at or above it that handles the press (null: none)
+  const ScreenCover* cover = nullptr;
+  int coverId = 0;
+  // The object path of the target or the name of the cover; empty when nothing is there.
+  std::string what;
+};
+
+// The screen as it is now: every shown element under a screen-space canvas with its rectangle, and the
+// raycast over them. Built in one pass; valid until the scene or the covers change.
+class ScreenLayout {
+ public:
+  explicit ScreenLayout(Engine& engine);
+
+  // Elements in stacking order (bottom first).
+  const std::vector<ScreenElement>& elements() const { return elements_; }
+  // The element of `object`; null when it is not on the screen.
+  const ScreenElement* Find(const GameObject* object) const;
+  PointerHit Raycast(Vec2 point) const;
+  Vec2 screen() const { return screen_; }
+
+ private:
+  Engine& engine_;
+  Vec2 screen_;
+  std::vector<ScreenElement> elements_;
+  std::vector<size_t> targets_;  // indexes of raycast targets, bottom first
+  std::unordered_map<const GameObject*, size_t> index_;
+};
+
+// The point where a person taps `button`: the centre of its rectangle, when that is on the screen.
+bool TapPoint(const ScreenLayout& layout, const Button& button, Vec2& point, std::string* why = nullptr);
+
+}  // namespace eng
