@@ -13,6 +13,7 @@
 #include "app/autoplay/Player.h"
 #include "app/autoplay/Scenario.h"
 #include "app/autoplay/Summary.h"
+#include "app/serve/Server.h"
 #include "platform/store/PrefsTool.h"
 
 namespace {
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
 
   auto* validate = cli.add_subcommand("validate", "check that every scene file loads");
 
+  auto* serveCmd = cli.add_subcommand("serve", "play in a browser: run the game in real time and serve its page");
+  serve::ServeOptions serveOptions;
+  serveCmd->add_option("--host", serveOptions.host, "address to listen on (loopback unless told otherwise)")
+      ->capture_default_str();
+  serveCmd->add_option("--port", serveOptions.port, "port; another free one is taken when it is in use")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  serveCmd->add_option("--web", serveOptions.webDir, "folder of the page (default: web/ beside the assets)");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -149,6 +159,7 @@ int main(int argc, char** argv) {
     return errors.empty() ? 0 : 1;
   }
   if (*autoplayCmd) return RunAutoplay(game, play, autoJson);
+  if (*serveCmd) return serve::RunServe(game, serveOptions, std::cout, std::cerr);
   if (*scriptCmd) return autoplay::RunScenario(game, scenario, std::cout) == 0 ? 0 : 1;
   return 2;
 }

@@ -88,33 +88,6 @@ constexpr double kLingerSeconds = 1.0;        // stay a moment in a volume just 
 constexpr double kOtherMarkersAfter = 8.0;     // markers outside the current task, once it offers none
 constexpr float kCloser = 0.5f;                // metres nearer the marker that count as progress
 
-// Components that react when the player walks into their volume: the markers a level leads to.
-constexpr std::string_view kMarkerTypes[] = {
-    "AutoTaskStart", "TaskButtonEnabeler", "LevelComplete", "timelieContectActivator", "triggerevents",
-    "EventsTrigger", "testScript", "CloseCarAssasoroes",
-};
-
-bool IsMarker(const eng::GameObject& go) {
-  bool trigger = false;
-  for (const auto& c : go.components()) {
-    auto* collider = dynamic_cast<const eng::Collider*>(c.get());
-    if (collider && collider->isTrigger && collider->enabled()) trigger = true;
-  }
-  if (!trigger) return false;
-  for (const auto& c : go.components())
-    if (c->enabled() && c->typeInfo())
-      for (std::string_view type : kMarkerTypes)
-        if (c->typeInfo()->name == type) return true;
-  return false;
-}
-
-eng::Vec3 MarkerPoint(const eng::GameObject& go) {
-  for (const auto& c : go.components())
-    if (auto* collider = dynamic_cast<const eng::Collider*>(c.get()); collider && collider->isTrigger)
-      return collider->bounds().center;
-  return go.transform().position();
-}
-
 bool Within(const eng::GameObject* go, const eng::GameObject* ancestor) {
   for (const eng::Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
     if (t->gameObject() == ancestor) return true;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/sdk/iap/IAPButton.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
@@ -180,6 +181,36 @@ std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
 bool Shown(eng::Engine& engine, std::string_view path) {
   eng::GameObject* go = engine.FindByPath(path);
   return go && eng::IsShown(*go);
+}
+
+namespace {
+// Components that react when the player walks into their volume: the markers a level leads to.
+constexpr std::string_view kMarkerTypes[] = {
+    "AutoTaskStart", "TaskButtonEnabeler", "LevelComplete", "timelieContectActivator", "triggerevents",
+    "EventsTrigger", "testScript", "CloseCarAssasoroes",
+};
+
+}  // namespace
+
+bool IsMarker(const eng::GameObject& go) {
+  bool trigger = false;
+  for (const auto& c : go.components()) {
+    auto* collider = dynamic_cast<const eng::Collider*>(c.get());
+    if (collider && collider->isTrigger && collider->enabled()) trigger = true;
+  }
+  if (!trigger) return false;
+  for (const auto& c : go.components())
+    if (c->enabled() && c->typeInfo())
+      for (std::string_view type : kMarkerTypes)
+        if (c->typeInfo()->name == type) return true;
+  return false;
+}
+
+eng::Vec3 MarkerPoint(const eng::GameObject& go) {
+  for (const auto& c : go.components())
+    if (auto* collider = dynamic_cast<const eng::Collider*>(c.get()); collider && collider->isTrigger)
+      return collider->bounds().center;
+  return go.transform().position();
 }
 
 }  // namespace autoplay

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/io/Registry.h"
 
 namespace eng {
@@ -51,6 +52,11 @@ Role RoleOf(std::string_view method, const io::Arg& arg, int& number);
 
 // Every button a tap would press now, in scene order, with its purpose.
 std::vector<SeenButton> SeeButtons(eng::Engine& engine);
+
+// A trigger volume that something reacts to when the player walks into it: the markers a level leads to.
+bool IsMarker(const eng::GameObject& go);
+// Where to walk to reach a marker: the centre of its trigger volume.
+eng::Vec3 MarkerPoint(const eng::GameObject& go);
 
 // Whether the object at `path` is on screen (active, not scaled away, canvas on).
 bool Shown(eng::Engine& engine, std::string_view path);

@@ -6,7 +6,7 @@
 
 namespace eng {
 
-void RealTimePacer::Frame() {
+void RealTimePacer::Frame(int steps, const std::function<void()>& afterEach) {
   auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps_));
   if (!started_) {
     started_ = true;
@@ -17,7 +17,10 @@ void RealTimePacer::Frame() {
   auto now = Clock::now();
   double dt = std::chrono::duration<double>(now - last_).count();
   last_ = now;
-  engine_.Step(dt);
+  for (int i = 0; i < steps && !engine_.quitRequested(); ++i) {
+    engine_.Step(dt);
+    if (afterEach) afterEach();
+  }
 }
 
 void RealTimePacer::Run(double seconds, const std::function<bool()>& keepGoing) {

@@ -16,7 +16,10 @@ class RealTimePacer {
   // Runs frames until `seconds` of wall time pass, the app quits or `keepGoing` returns false.
   void Run(double seconds, const std::function<bool()>& keepGoing = {});
   // One paced frame: waits for the frame's slot, then steps with the real time since the last frame.
-  void Frame();
+  void Frame() { Frame(1, {}); }
+  // A paced frame that plays `steps` frames of the measured time (fast-forward), calling `afterEach`
+  // after each of them.
+  void Frame(int steps, const std::function<void()>& afterEach);
 
  private:
   using Clock = std::chrono::steady_clock;

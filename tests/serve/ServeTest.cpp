@@ -1,0 +1,249 @@
+// `game serve` from outside: what files it hands out, what it makes of bad input, and that a running game
+// goes on through bad requests, disconnects and several pages at once.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "app/serve/Files.h"
+#include "app/serve/Protocol.h"
+#include "app/serve/Server.h"
+#include "tests/support/GameWorld.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "lifesim-serve-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+void Write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(WebFilesTest, ServesOnlyThePageAndTheAssetsItWasShown) {
+  TempDir dir;
+  fs::path web = dir.path / "web", assets = dir.path / "assets";
+  Write(web / "index.html", "<html>");
+  Write(web / "app.js", "js");
+  Write(web / "package.json", "{}");
+  Write(web / "tests" / "run.mjs", "test");
+  Write(web / "node_modules" / "three" / "build" / "three.module.js", "three");
+  Write(web / "node_modules" / "three" / "package.json", "{}");
+  Write(assets / "menu" / "icon.png", "png");
+  Write(assets / "menu" / "other.png", "png");
+  Write(assets / "scenes" / "build.json", "{}");
+  Write(dir.path / "secret.js", "secret");
+  fs::create_symlink(dir.path / "secret.js", web / "link.js");
+
+  serve::WebFiles files(web.string(), assets.string());
+  files.Name("menu/icon.png");
+  files.Name("../secret.js");  // never becomes servable
+  struct Case {
+    const char* url;
+    int status;
+  } cases[] = {
+      {"/", 200}, {"/index.html", 200}, {"/app.js", 200}, {"/vendor/three.module.js", 200},
+      {"/assets/menu/icon.png", 200},
+      {"/assets/menu/other.png", 403},          // not shown by the game
+      {"/assets/scenes/build.json", 403},
+      {"/assets/../secret.js", 403}, {"/../secret.js", 403}, {"/..%2fsecret.js", 403}, {"//etc/passwd", 403},
+      {"/package.json", 403},                   // not a page file type
+      {"/tests/run.mjs", 403},                  // sub-folders are not the page
+      {"/node_modules/three/package.json", 403}, {"/vendor/package.json", 403},
+      {"/.hidden.js", 403}, {"/link.js", 404},  // a link that leads outside the folder
+      {"/missing.js", 404}, {"", 404},
+  };
+  for (const Case& c : cases) {
+    std::string file, type, reason;
+    int status = 0;
+    bool ok = files.Resolve(c.url, file, type, status, reason);
+    EXPECT_EQ(status, c.status) << c.url << ": " << reason;
+    EXPECT_EQ(ok, c.status == 200) << c.url;
+    if (ok) {
+      EXPECT_NE(fs::path(file).lexically_relative(dir.path).string().substr(0, 2), "..") << c.url;
+    }
+  }
+}
+
+TEST(ProtocolTest, BadCommandsGetAReasonNamingWhatIsWrong) {
+  struct Case {
+    std::string body;
+    const char* reason;  // empty: accepted
+  } cases[] = {
+      {R"({"action":"tap","x":10,"y":20})", ""},
+      {R"({"action":"move","x":0.5,"y":-1})", ""},
+      {R"({"action":"watch","speed":16,"levels":"0"})", ""},
+      {R"({"action":"answerPopup","id":1,"button":0})", ""},
+      {R"({"action":"purchase","result":"complete"})", ""},
+      {R"({"action":"consent","personalised":false})", ""},
+      {R"({"action":"takeControl"})", ""},
+      {"{not json", "not valid JSON"},
+      {"", "not valid JSON"},
+      {R"([1,2])", "expected a JSON object"},
+      {R"({"x":1})", "'action' must be a text"},
+      {R"({"action":"fly"})", "unknown action 'fly'"},
+      {R"({"action":"tap","x":"10","y":20})", "'x' must be a number"},
+      {R"({"action":"move","x":2,"y":0})", "'x' is out of range"},
+      {R"({"action":"watch","speed":17})", "'speed' must be between 1 and 16"},
+      {R"({"action":"watch","speed":0})", "'speed' must be between 1 and 16"},
+      {R"({"action":"watch","speed":2.5})", "'speed' must be an integer"},
+      {R"({"action":"purchase","result":"steal"})", "'result' must be \"complete\" or \"cancel\""},
+      {R"({"action":"consent"})", "'personalised' must be true or false"},
+      {R"({"action":"press","path":7})", "'path' must be a text of at most 512 characters"},
+      {std::string(serve::kMaxInputBytes + 1, ' '), "body too large"},
+  };
+  for (const Case& c : cases) {
+    serve::Command command;
+    std::string error;
+    bool ok = serve::ParseCommand(c.body, command, error);
+    EXPECT_EQ(ok, std::string(c.reason).empty()) << c.body.substr(0, 60) << ": " << error;
+    if (!ok) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+}
+
+// A booted game served on a free loopback port, its engine running on a thread of the test.
+class LiveServer : public ::testing::Test {
+ protected:
+  TempDir data;
+  std::unique_ptr<app::GameApp> game;
+  std::unique_ptr<serve::Server> server;
+  std::atomic<bool> stop{false};
+  std::thread engine;
+  std::ostringstream out;
+
+  void SetUp() override {
+    app::Options options;
+    options.dataDir = data.path.string();
+    options.assetsDir = testing_support::GameWorld::RepoRoot() + "/assets";
+    game = std::make_unique<app::GameApp>(options);
+    std::string error;
+    ASSERT_TRUE(game->Boot(error)) << error;
+    game->engine().log().SetEchoLevel(eng::LogLevel::Off);
+    ASSERT_TRUE(game->StartScene0(&error)) << error;
+    serve::ServeOptions so;
+    so.port = 0;
+    server = std::make_unique<serve::Server>(*game, so);
+    ASSERT_TRUE(server->Start(out, error)) << error;
+    engine = std::thread([this] { server->RunGame(stop); });
+  }
+  void TearDown() override {
+    stop = true;
+    if (engine.joinable()) engine.join();
+    if (server) server->Stop();
+    server.reset();
+    game.reset();
+  }
+  httplib::Client Client() {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_read_timeout(5, 0);
+    return c;
+  }
+  json Post(const std::string& body, int& status) {
+    auto res = Client().Post("/input", body, "application/json");
+    status = res ? res->status : -1;
+    return res ? json::parse(res->body, nullptr, false) : json();
+  }
+  // The first event of a fresh stream: the full state.
+  json Snapshot() {
+    json first;
+    httplib::Client c = Client();
+    std::string buffer;
+    c.Get("/events", [&](const char* d, size_t n) {
+      buffer.append(d, n);
+      size_t end = buffer.find("\n\n");
+      if (end == std::string::npos) return true;
+      first = json::parse(buffer.substr(6, end - 6), nullptr, false);
+      return false;  // hang up: the game must not mind
+    });
+    return first;
+  }
+};
+
+TEST_F(LiveServer, BadInputGetsA400AndTheGameGoesOn) {
+  json before = Snapshot();
+  ASSERT_TRUE(before.is_object());
+  EXPECT_TRUE(before["full"].get<bool>());
+  int64_t frame = before["set"]["meta"]["frame"].get<int64_t>();
+  int status = 0;
+  for (std::string body : {std::string("{nope"), std::string(R"({"action":"explode"})"),
+                           std::string(R"({"action":"move","x":"left"})"), std::string(100 * 1024, 'x')}) {
+    json reply = Post(body, status);
+    EXPECT_EQ(status, 400) << body.substr(0, 30);
+    EXPECT_FALSE(reply["ok"].get<bool>());
+    EXPECT_FALSE(reply["error"].get<std::string>().empty());
+  }
+  // Well-formed but impossible now: refused by the game with its reason.
+  json reply = Post(R"({"action":"press","path":"Nowhere/Button"})", status);
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(reply["error"].get<std::string>(), "not found: Nowhere/Button");
+  reply = Post(R"({"action":"answerPopup","id":99,"button":0})", status);
+  EXPECT_EQ(status, 400);
+
+  // A reconnecting page sees the game further on, after all of that.
+  json after = Snapshot();
+  EXPECT_GT(after["set"]["meta"]["frame"].get<int64_t>(), frame);
+  EXPECT_TRUE(after["set"].contains("store"));
+}
+
+TEST_F(LiveServer, TwoPagesBothSeeTheGameAndTheirInputIsAppliedInOrder) {
+  std::vector<json> firsts(2);
+  std::vector<std::thread> pages;
+  for (int i = 0; i < 2; ++i) pages.emplace_back([&, i] { firsts[i] = Snapshot(); });
+  for (auto& p : pages) p.join();
+  for (const json& f : firsts) {
+    ASSERT_TRUE(f.is_object());
+    EXPECT_TRUE(f["set"].contains("meta"));
+  }
+  // Commands from two clients at once: each is answered, none is lost.
+  std::atomic<int> answered{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 2; ++i)
+    senders.emplace_back([&] {
+      for (int k = 0; k < 5; ++k) {
+        int status = 0;
+        json r = Post(R"({"action":"move","x":0,"y":0})", status);
+        if (status == 200 && r["ok"].get<bool>()) ++answered;
+      }
+    });
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(answered.load(), 10);
+}
+
+TEST_F(LiveServer, ATakenPortIsReplacedByAFreeOneAndSaidSo) {
+  serve::ServeOptions so;
+  so.port = server->port();
+  serve::Server second(*game, so);
+  std::ostringstream said;
+  std::string error;
+  ASSERT_TRUE(second.Start(said, error)) << error;
+  EXPECT_NE(second.port(), server->port());
+  EXPECT_NE(said.str().find("port " + std::to_string(server->port()) + " is taken; using port " +
+                            std::to_string(second.port())),
+            std::string::npos)
+      << said.str();
+  second.Stop();
+}
+
+}  // namespace
