@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "ads/RegisterAds.h"
+#include "crosspromo/InHouseManager.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
@@ -34,6 +35,7 @@ void RegisterAllTypes() {
     RegisterStateTypes(r);
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);
+    RegisterCrossPromoTypes(r);
     RegisterMenuTypes(r);
     RegisterLevelTypes(r);
   });

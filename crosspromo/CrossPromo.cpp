@@ -137,6 +137,18 @@ bool ParseCatalogue(std::string_view text, std::string_view listKey, CrossPromoD
   return true;
 }
 
+std::string ResolveAddress(std::string_view base, std::string_view address) {
+  if (address.find("://") != std::string_view::npos) return std::string(address);
+  const size_t scheme = base.find("://");
+  if (scheme == std::string_view::npos) return std::string(address);
+  const size_t hostEnd = base.find('/', scheme + 3);
+  const std::string_view origin = base.substr(0, hostEnd);
+  if (!address.empty() && address.front() == '/') return std::string(origin) + std::string(address);
+  std::string_view folder = base.substr(0, base.find_first_of("?#"));
+  folder = hostEnd == std::string_view::npos ? origin : folder.substr(0, folder.rfind('/'));
+  return std::string(folder) + "/" + std::string(address);
+}
+
 int PickWeighted(std::vector<AppItem>& apps, eng::RandomSource& random,
                  const std::function<void(const std::string&)>& print) {
   if (apps.empty()) return -1;

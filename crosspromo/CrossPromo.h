@@ -69,6 +69,10 @@ std::optional<AppItem> ParseItem(const io::Data& item, std::string& why, const s
 bool ParseCatalogue(std::string_view text, std::string_view listKey, CrossPromoDescriptor& out, std::string& error,
                     const std::function<void(const std::string&)>& log = {});
 
+// `address` as written in a catalogue, made absolute against the catalogue's own address `base`: an address
+// with a scheme stays as it is, "/x.png" is taken on the base's host, "x.png" next to the catalogue.
+std::string ResolveAddress(std::string_view base, std::string_view address);
+
 // The weighted pick over `apps`, in list order: refreshes every item's ranges and percentage, draws from 0 to
 // the total (both ends included) and returns the index of the first item strictly inside its range; when
 // none is (a draw on a boundary, all weights 0), reports `noPick` and returns 0. -1 for an empty list.

@@ -31,22 +31,25 @@ std::string Utils::GetImagePath(InHouseImageType type, std::string_view gameId, 
   return Folder().PathOf(ImageFileName(type, gameId, index));
 }
 
-bool Utils::IsUsablePicture(std::string_view bytes, std::string* why) {
+std::shared_ptr<eng::Texture2D> Utils::DecodePicture(std::string_view bytes, std::string* why) {
   const crosspromo::Limits& limits = crosspromo::DefaultLimits();
   if (bytes.size() > limits.maxPictureBytes) {
     if (why) *why = "larger than " + std::to_string(limits.maxPictureBytes) + " bytes";
-    return false;
+    return nullptr;
   }
+  // The size is read from the header first, so an oversized picture is refused before it is decoded.
   int width = 0, height = 0;
-  if (!eng::Texture2D::PeekSize(bytes, width, height, why)) return false;
+  if (!eng::Texture2D::PeekSize(bytes, width, height, why)) return nullptr;
   if (width <= 0 || height <= 0 || width > limits.maxTextureSize || height > limits.maxTextureSize) {
     if (why)
       *why = std::to_string(width) + "x" + std::to_string(height) + " is beyond the texture limit of " +
              std::to_string(limits.maxTextureSize);
-    return false;
+    return nullptr;
   }
-  return true;
+  return eng::Texture2D::Decode(bytes, why);
 }
+
+bool Utils::IsUsablePicture(std::string_view bytes, std::string* why) { return DecodePicture(bytes, why) != nullptr; }
 
 std::shared_ptr<eng::Texture2D> Utils::LoadPNG(const std::string& filePath) {
   if (filePath.empty()) return nullptr;
@@ -56,10 +59,7 @@ std::shared_ptr<eng::Texture2D> Utils::LoadPNG(const std::string& filePath) {
   std::ifstream in(filePath, std::ios::binary);
   if (!in) return nullptr;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!IsUsablePicture(bytes)) return nullptr;
-  auto texture = std::make_shared<eng::Texture2D>(2, 2);
-  if (!texture->LoadImage(bytes)) return nullptr;
-  return texture;
+  return DecodePicture(bytes);
 }
 
 std::shared_ptr<eng::Sprite> Utils::SpriteFromTex2d(const std::shared_ptr<eng::Texture2D>& texture) {

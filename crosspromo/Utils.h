@@ -24,7 +24,8 @@ class Utils {
   // The decoded picture at `filePath`; null when the file is missing, larger than the picture cap, not an
   // image, or larger than the texture limit on either side.
   static std::shared_ptr<eng::Texture2D> LoadPNG(const std::string& filePath);
-  // Whether `bytes` decode to a picture within the limits; `why` says what is wrong otherwise.
+  // The picture that `bytes` decode to, within the picture cap and the texture limit; null with `why`.
+  static std::shared_ptr<eng::Texture2D> DecodePicture(std::string_view bytes, std::string* why = nullptr);
   static bool IsUsablePicture(std::string_view bytes, std::string* why = nullptr);
   // A copy of the texture without mipmaps, as a whole-texture sprite pivoted at its centre, 40 pixels per unit.
   static std::shared_ptr<eng::Sprite> SpriteFromTex2d(const std::shared_ptr<eng::Texture2D>& texture);
