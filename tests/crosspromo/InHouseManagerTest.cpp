@@ -190,3 +190,71 @@ TEST(InHouseManagerTest, DownloadErrorsLeaveTheSlotEmpty) {
   EXPECT_FALSE(w.world.log().Contains("CrossPromo: Failded to load image"));
   EXPECT_FALSE(w.world.log().Contains("WWW error"));
 }
+
+TEST(InHouseManagerTest, HostileCatalogueWritesNothingOutsideTheDataFolderAndTheGameGoesOn) {
+  SlotWorld w;
+  const std::string picture = SlotWorld::ReadAsset("web/crosspromo/pictures/petvet_icon0.png");
+  w.server.Serve("/p/good.png", picture, "image/png");
+  w.server.Serve("/p/html.png", "<html><body>surprise</body></html>", "image/png");
+  w.server.Serve("/p/huge.png", picture + std::string(3u << 20, '\0'), "image/png");
+  auto item = [](const std::string& id, const std::string& url) {
+    return R"({"AppTitle": "X", "Id": ")" + id + R"(", "IconUrl": [")" + url +
+           R"("], "m_Probability": {"m_ChanceWeight": 1}})";
+  };
+  w.server.Serve("/hostile.json", std::string(R"({"AppsList-Android": [)") +
+                                      item("../../escape", "/p/good.png") + "," +
+                                      item("/tmp/absolute", "/p/good.png") + "," +
+                                      item("..\\\\windows", "/p/good.png") + "," +
+                                      item("com.html", "/p/html.png") + "," +
+                                      item("com.huge", "/p/huge.png") + "," +
+                                      item("com.good", "/p/good.png") + "]}");
+  InHouseManager* slot = w.AddSlot({.url = w.server.Url("/hostile.json")});
+  ASSERT_TRUE(w.Loaded(slot));
+  EXPECT_EQ(Ids(slot->Apps), std::vector<std::string>{"com.good"});
+  EXPECT_EQ(w.SandboxFiles(), (std::vector<std::string>{"data/IconGamecom.goodImage0.png", "data/Icon_MoreApps.json"}));
+  EXPECT_EQ(w.server.Hits("/p/html.png"), 1);
+  EXPECT_EQ(w.server.Hits("/p/huge.png"), 1);
+  EXPECT_TRUE(w.world.log().Contains("is refused: not a readable image"));
+  EXPECT_TRUE(slot->IsShown());
+  EXPECT_EQ(slot->shownGame(), "com.good");
+  w.Run(6);  // rotates on
+  EXPECT_EQ(slot->shownGame(), "com.good");
+}
+
+TEST(InHouseManagerTest, ARefusedDownloadKeepsTheCachedCatalogue) {
+  SlotWorld w;
+  InHouseManager* first = w.AddSlot({.showAdOnStart = false});
+  ASSERT_TRUE(w.Loaded(first));
+  std::string cached;
+  ASSERT_TRUE(w.world.engine.Service<eng::DataFolder>().Read("Icon_MoreApps.json", cached));
+  const std::string huge = R"({"AppsList-Android": [], "pad": ")" + std::string(2u << 20, 'x') + R"("})";
+  for (const std::string& body : {std::string(""), std::string("{\"AppsList-Android\": [ {"),
+                                  std::string("[1, 2]"), std::string("\"text\""), std::string("{}")}) {
+    SCOPED_TRACE(body.substr(0, 30));
+    w.server.Serve("/bad.json", body, "application/json");
+    InHouseManager* slot = w.AddSlot({.url = w.server.Url("/bad.json")});
+    ASSERT_TRUE(w.Loaded(slot));
+    EXPECT_EQ(Ids(slot->Apps), kAllGames);
+    EXPECT_TRUE(slot->IsShown());
+    std::string now;
+    ASSERT_TRUE(w.world.engine.Service<eng::DataFolder>().Read("Icon_MoreApps.json", now));
+    EXPECT_EQ(now, cached);
+  }
+  // A body over the catalogue cap is a failed download: the slot stays empty, the cache stays as it was.
+  w.server.Serve("/huge.json", huge, "application/json");
+  InHouseManager* capped = w.AddSlot({.url = w.server.Url("/huge.json")});
+  ASSERT_TRUE(w.Loaded(capped));
+  EXPECT_TRUE(capped->Apps.empty());
+  EXPECT_TRUE(w.world.log().Contains("CrossPromo: WWW error: "));
+  std::string after;
+  ASSERT_TRUE(w.world.engine.Service<eng::DataFolder>().Read("Icon_MoreApps.json", after));
+  EXPECT_EQ(after, cached);
+
+  // Without a cache a refused download leaves the slot empty.
+  ASSERT_TRUE(w.world.engine.Service<eng::DataFolder>().Delete("Icon_MoreApps.json"));
+  w.server.Serve("/bad.json", "{broken", "application/json");
+  InHouseManager* empty = w.AddSlot({.url = w.server.Url("/bad.json")});
+  ASSERT_TRUE(w.Loaded(empty));
+  EXPECT_TRUE(empty->Apps.empty());
+  EXPECT_FALSE(empty->IsShown());
+}

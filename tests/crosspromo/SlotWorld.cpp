@@ -83,7 +83,7 @@ InHouseManager* SlotWorld::AddSlot(const SlotOptions& o) {
         {"name": "Play", "components": [{"type": "Button"}]},
         {"name": "Ok", "components": [{"type": "Button"}]},
         {"name": "Name", "components": [{"type": "Text"}]},
-        {"name": "Description", "components": [{"type": "Text"}]}]})";
+        {"name": "Description", "components": [{"type": "Text"}]})" + o.windowChildren + "]}";
   const std::string slotObject = std::string(R"({"name": ")") + (o.listTile ? "Tile" : "Slot") +
                                  R"(", "components": [)" + slot + o.slotComponents + R"(], "children": [)" +
                                  window + "]}";

@@ -46,6 +46,7 @@ struct SlotOptions {
   bool debugging = true;
   float refreshTime = 5;
   std::string windowComponents = {}; // extra components of the window, JSON objects with a leading comma
+  std::string windowChildren = {};   // extra children of the window, JSON objects with a leading comma
   std::string slotComponents = {};   // extra components of the slot object
   bool listTile = false;             // the slot is a tile in a scroll view's content, third of three
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample cross-promotion catalogues and their pictures under assets/web/crosspromo/.
+"""Writes the sample cross-promotion catalogues and their pictures under assets/web/crosspromo/, and the
+game's own "Icon" resource (assets/resources/Icon.png) that the in-house app-open screen shows.
 
 Two catalogues share the same games: icons (square, for banner, native and list slots) and renders (wide,
 for the full-screen slots). Pictures are small PNGs drawn here; run by hand, the output is committed.
@@ -9,7 +10,8 @@ import os
 import struct
 import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "web", "crosspromo")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+ROOT = os.path.join(ASSETS, "web", "crosspromo")
 
 GAMES = [
     # id, title, description, weight, colour
@@ -70,6 +72,9 @@ def main():
         with open(os.path.join(ROOT, "catalogue_%s.json" % kind), "w") as f:
             json.dump({"Version": 1, "AppsList-Android": items}, f, indent=2)
             f.write("\n")
+    os.makedirs(os.path.join(ASSETS, "resources"), exist_ok=True)
+    with open(os.path.join(ASSETS, "resources", "Icon.png"), "wb") as f:
+        f.write(picture(64, 64, (150, 90, 200), 1))
 
 
 if __name__ == "__main__":
