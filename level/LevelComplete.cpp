@@ -39,8 +39,8 @@ void LevelComplete::OnTriggerEnter(eng::Collider& other) {
   if (HasEndingTimeline) level::SetActive(EndingTimeLine, true);
   level::SetActive(LastTaskPathAssets, false);
   currentLevel = Keys::CurrentLevel.Get();
-  if (Keys::OpneLevels.Get() == currentLevel) Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
-  Keys::Score.Set(Keys::Score.Get() + kCoinsPerLevel);
+  if (Keys::OpneLevels.Get() == currentLevel) Keys::OpneLevels.Add(1);
+  Keys::Score.Add(kCoinsPerLevel);
   controller->scoreUpdate();
   StartCoroutine(PanelSequence());
 }

@@ -155,8 +155,8 @@ void LevelHandeler::BtnDualCoin() {
   eng::Ref<LevelHandeler> self(this);
   ads->ShowRewardedAds([self] {
     // The coins belong to the player even if the level was left while the advert ran.
-    if (self) self->rewardOnVideo += kCoinsPerRewardedVideo;
-    Keys::Score.Set(Keys::Score.Get() + kCoinsPerRewardedVideo);
+    if (self) self->rewardOnVideo = Keys::SaturatingAdd(self->rewardOnVideo, kCoinsPerRewardedVideo);
+    Keys::Score.Add(kCoinsPerRewardedVideo);
     if (!self) return;
     self->scoreUpdate();
     ShowNumber(self->rewardIncrease, self->rewardOnVideo);
@@ -208,8 +208,8 @@ void LevelHandeler::BtnNextLevel() {
   if (current <= kLastSteppedLevel) {
     level::PlayClick(audioData);
     if (eng::GameObject* root = LevelRoot(current, "next level")) root->SetActive(false);
-    Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
-    Keys::CurrentLevel.Set(current + 1);
+    Keys::OpneLevels.Add(1);
+    Keys::CurrentLevel.Add(1);
   }
   if (Keys::CurrentLevel.Get() > kLastSteppedLevel) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
   eng::Time::SetTimeScale(1);
@@ -221,8 +221,8 @@ void LevelHandeler::BtnNextLevel(int /*x*/) {
   level::PlayClick(audioData);
   int current = Keys::CurrentLevel.Get();
   if (eng::GameObject* root = LevelRoot(current, "skip to next level")) root->SetActive(false);
-  Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
-  Keys::CurrentLevel.Set(current + 1);
+  Keys::OpneLevels.Add(1);
+  Keys::CurrentLevel.Add(1);
   if (Keys::CurrentLevel.Get() >= kSkipRandomThreshold) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
   LoadScene();
   eng::Time::SetTimeScale(1);
@@ -231,8 +231,8 @@ void LevelHandeler::BtnNextLevel(int /*x*/) {
 void LevelHandeler::onRewardedSkipLevel() {
   level::ShowInterstitial();
   level::Vibrate();
-  if (Keys::OpneLevels.Get() == Keys::CurrentLevel.Get()) Keys::OpneLevels.Set(Keys::OpneLevels.Get() + 1);
-  Keys::Score.Set(Keys::Score.Get() + kCoinsPerSkip);
+  if (Keys::OpneLevels.Get() == Keys::CurrentLevel.Get()) Keys::OpneLevels.Add(1);
+  Keys::Score.Add(kCoinsPerSkip);
   if (InstanceLevelH) InstanceLevelH->scoreUpdate();
   BtnNextLevel(0);
   level::LogAnalyticsEvent(AnalyticsEvent::SkipLevel(Keys::CurrentLevel.Get()));

@@ -248,7 +248,7 @@ void coin::OnTriggerEnter(eng::Collider& /*other*/) {
   if (collected_) return;
   collected_ = true;
   level::DisableOwnCollider(*gameObject());
-  Keys::Score.Set(Keys::Score.Get() + score);
+  Keys::Score.Add(score);
   if (LevelHandeler::InstanceLevelH) LevelHandeler::InstanceLevelH->scoreUpdate();
   eng::Vec3 at = transform().position();
   eng::Quat facing = transform().rotation();

@@ -132,12 +132,12 @@ void TaskHandeler::BtnTaskPress(float delay) {
 
 void TaskHandeler::StartNewTask(float delay) {
   // Past the last task there is nothing to start: no coins, nothing hidden, the controls stay.
-  if (taskNo + 1 < 1 || static_cast<size_t>(taskNo + 1) >= TaskAssets.size()) {
+  if (taskNo < 0 || static_cast<size_t>(taskNo) + 1 >= TaskAssets.size()) {
     eng::Debug::LogError(fmt::format("StartNewTask: task {} is the last of {} ({} task entries); nothing started",
                                      taskNo, gameObject()->path(), TaskAssets.size()));
     return;
   }
-  Keys::Score.Set(Keys::Score.Get() + kCoinsPerTask);
+  Keys::Score.Add(kCoinsPerTask);
   if (LevelHandeler::InstanceLevelH) LevelHandeler::InstanceLevelH->scoreUpdate();
   ShowEntry(Taskdec, taskNo, false, "Taskdec");
   ShowEntry(TaskAssets, taskNo, false, "TaskAssets");

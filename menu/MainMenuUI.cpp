@@ -349,7 +349,7 @@ void MainMenuUI::buyCoinPack(int price) {
     menu::LogOutOfRange("buyCoinPack", "coin pack", price);
     return;
   }
-  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), price));
+  Keys::Score.Set(Keys::SaturatingAdd(Keys::Score.Get(), price));
   scoreUpdate();
 }
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <climits>
 
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
@@ -23,13 +22,6 @@ void SetInteractable(const eng::Ref<eng::Button>& button, bool interactable) {
 
 void SetText(const eng::Ref<eng::Text>& text, std::string_view value) {
   if (text) text->text = std::string(value);
-}
-
-int AddClamped(int balance, int amount) {
-  long long sum = static_cast<long long>(balance) + amount;
-  if (sum > INT_MAX) return INT_MAX;
-  if (sum < INT_MIN) return INT_MIN;
-  return static_cast<int>(sum);
 }
 
 void LogOutOfRange(std::string_view operation, std::string_view what, long long value) {

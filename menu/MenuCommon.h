@@ -19,10 +19,6 @@ void ShowButton(const eng::Ref<eng::Button>& button, bool shown);
 void SetInteractable(const eng::Ref<eng::Button>& button, bool interactable);
 void SetText(const eng::Ref<eng::Text>& text, std::string_view value);
 
-// Coin and reward additions: balances are 32-bit, so a sum beyond the range stops at its end instead of
-// wrapping round into a negative balance.
-int AddClamped(int balance, int amount);
-
 // Logs "<operation>: <what> <value> is out of range" as a warning.
 void LogOutOfRange(std::string_view operation, std::string_view what, long long value);
 

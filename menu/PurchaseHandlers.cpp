@@ -28,7 +28,7 @@ void DailyRewardClaimHandler::OnDestroy() {
 
 void DailyRewardClaimHandler::OnClaimPrize(int day) {
   int amount = sdk::rewards::DailyRewards::Get().GetReward(day).reward;
-  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), amount));
+  Keys::Score.Set(Keys::SaturatingAdd(Keys::Score.Get(), amount));
   eng::PlayerPrefs::Save();
   if (MainUI) MainUI->scoreUpdate();
 }
@@ -49,7 +49,7 @@ void TimedRewardClaimHandler::OnDisable() {
 
 void TimedRewardClaimHandler::OnClaimPrize(int index) {
   int amount = sdk::rewards::TimedRewards::Get().GetReward(index).reward;
-  Keys::MY_REWARD_KEY.Set(menu::AddClamped(Keys::MY_REWARD_KEY.Get(), amount));
+  Keys::MY_REWARD_KEY.Set(Keys::SaturatingAdd(Keys::MY_REWARD_KEY.Get(), amount));
   eng::PlayerPrefs::Save();
 }
 
@@ -99,7 +99,7 @@ void iapbuy::addCoins(int coins) {
     menu::LogOutOfRange("addCoins", "coin pack", coins);
     return;
   }
-  Keys::Score.Set(menu::AddClamped(Keys::Score.Get(), coins));
+  Keys::Score.Set(Keys::SaturatingAdd(Keys::Score.Get(), coins));
   if (MainMenuUI::instance) MainMenuUI::instance->scoreUpdate();
 }
 

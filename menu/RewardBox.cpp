@@ -200,11 +200,11 @@ void RewardBox::RewardUser() {
   int amount = currentReward.Amount;
   if (currentReward.RewardType == UserRewardType::Gems) {
     eng::Debug::Log(fmt::format("<color=green>Gems Reward : +{}</color>", amount));
-    GameData::SetGems(menu::AddClamped(GameData::Gems(), amount));
+    GameData::SetGems(Keys::SaturatingAdd(GameData::Gems(), amount));
     if (gemssRewardFx) gemssRewardFx->Play();
   } else {
     eng::Debug::Log(fmt::format("<color=orange>Coins Reward : +{}</color>", amount));
-    GameData::SetCoins(menu::AddClamped(GameData::Coins(), amount));
+    GameData::SetCoins(Keys::SaturatingAdd(GameData::Coins(), amount));
     UpdateCoinsTextUI();
     if (coinsRewardFx) coinsRewardFx->Play();
   }

@@ -62,8 +62,7 @@ void LabAnalytics::Awake() {
 }
 
 void LabAnalytics::Start() {
-  Keys::Session.Set(Keys::Session.Get() + 1);
-  int n = Keys::Session.Get();
+  int n = Keys::Session.Add(1);
   LogEvent(AnalyticsEvent::Session(n));
   InitCrashlytics();
 }

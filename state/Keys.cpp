@@ -1,5 +1,6 @@
 #include "state/Keys.h"
 
+#include <climits>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -13,6 +14,18 @@ namespace PP = eng::PlayerPrefs;
 bool IntKey::Has() const { return PP::HasKey(name); }
 int IntKey::Get() const { return PP::GetInt(name, def); }
 void IntKey::Set(int value) const { PP::SetInt(name, value); }
+int IntKey::Add(int amount) const {
+  int value = SaturatingAdd(Get(), amount);
+  Set(value);
+  return value;
+}
+
+int SaturatingAdd(int a, int b) {
+  long long sum = static_cast<long long>(a) + b;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
 void IntKey::Delete() const { PP::DeleteKey(name); }
 
 bool FloatKey::Has() const { return PP::HasKey(name); }

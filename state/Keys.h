@@ -12,6 +12,10 @@
 
 namespace Keys {
 
+// a + b held at the int limits instead of overflowing: stored counters can already sit at the limit
+// (the menu stops there), and every addition to one goes through here.
+int SaturatingAdd(int a, int b);
+
 // A 32-bit integer entry. Flags are integers where exactly 1 means set.
 struct IntKey {
   std::string name;
@@ -21,6 +25,8 @@ struct IntKey {
   bool Has() const;
   int Get() const;            // the entry, or `def` when absent
   void Set(int value) const;
+  // Stores Get() + amount, saturated at the int limits; returns the stored value.
+  int Add(int amount) const;
   bool IsSet() const { return Get() == 1; }
   void Delete() const;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ads/AdsManager.h"
 #include "ads/RewardedStandIn.h"
 #include "platform/device/Device.h"
@@ -109,6 +111,17 @@ TEST_P(SkipLevelTest, PaysAndUnlocksAndReportsTheLevelMovedTo) {
 INSTANTIATE_TEST_SUITE_P(Cases, SkipLevelTest,
                          ::testing::Values(SkipCase{5, 5, 6, 7},    // the highest unlocked level: +2
                                            SkipCase{3, 7, 4, 8}));  // an older level: +1
+
+// Stored counters at the limit (the menu can leave them there): the skip's reward and steps stop at it.
+TEST_F(LevelHandelerTest, SkippingWithCountersAtTheLimitSaturates) {
+  SetLevelState(INT_MAX, INT_MAX, INT_MAX);
+  rig.Start();
+  level().onRewardedSkipLevel();
+  EXPECT_EQ(Keys::Score.Get(), INT_MAX);
+  EXPECT_EQ(Keys::OpneLevels.Get(), INT_MAX);
+  int current = Keys::CurrentLevel.Get();  // past the last level: a random story level
+  EXPECT_TRUE(current >= 0 && current <= 27) << current;
+}
 
 // ---- double reward -------------------------------------------------------------------------------------------
 
