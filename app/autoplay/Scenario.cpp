@@ -1,5 +1,7 @@
 #include "app/autoplay/Scenario.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/autoplay/Sight.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
+#include "platform/media/Renderer.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/sdk/notifications/LocalNotifications.h"
 #include "platform/store/Store.h"
@@ -45,6 +48,7 @@ struct ProbeName {
   const char* name;
   ProbeKind kind;
   const char* subject;  // the member naming what is probed
+  const char* index = nullptr;  // an optional number member (the material slot)
 };
 constexpr ProbeName kProbes[] = {
     {"store", ProbeKind::Store, "key"},   {"active", ProbeKind::Active, "path"}, {"shown", ProbeKind::Shown, "path"},
@@ -52,6 +56,7 @@ constexpr ProbeName kProbes[] = {
     {"scene", ProbeKind::Scene, nullptr}, {"timeScale", ProbeKind::TimeScale, nullptr},
     {"popup", ProbeKind::Popup, nullptr},  {"pressable", ProbeKind::Pressable, "path"},
     {"notifications", ProbeKind::Notifications, nullptr},
+    {"material", ProbeKind::Material, "path", "slot"},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -115,13 +120,18 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material)", kind));
   out.kind = name->kind;
-  if (!name->subject) {
-    if (!r.OnlyMembers({"probe", "expect"})) return false;
-  } else if (!r.OnlyMembers({"probe", name->subject, "expect"}) || !r.Text(name->subject, out.subject)) {
-    return false;
-  }
+  std::set<std::string> members = {"probe", "expect"};
+  if (name->subject) members.insert(name->subject);
+  if (name->index) members.insert(name->index);
+  if (!r.OnlyMembers(members) || (name->subject && !r.Text(name->subject, out.subject))) return false;
+  if (name->index)
+    if (const io::Data* index = d.Get(name->index)) {
+      if (!index->isInt() || index->asInt() < 0 || index->asInt() > 1000)
+        return r.Fail(fmt::format("\"{}\" must be a whole number, 0 or more", name->index));
+      out.index = static_cast<int>(index->asInt());
+    }
   const io::Data* expect = d.Get("expect");
   out.hasExpect = expect != nullptr;
   if (!expect) return !needExpect || r.Fail("\"expect\" is missing: waitUntil needs something to wait for");
@@ -137,6 +147,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Popup: fits = expect->isString() || expect->isNull(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
+    case ProbeKind::Material: fits = expect->isNull() || expect->isObject(); break;
     case ProbeKind::Log:
     case ProbeKind::Event: fits = expect->isBool() || (expect->isInt() && expect->asInt() >= 0); break;
   }
@@ -428,6 +439,23 @@ class Runner {
         value = scale;
         return !p.hasExpect || std::fabs(scale - e.asDouble()) < 1e-6;
       }
+      case ProbeKind::Material: {
+        value = MaterialOf(p.subject, p.index);
+        if (!p.hasExpect) return true;
+        if (e.isNull()) return value.is_null();
+        if (value.is_null()) return false;
+        // The members the expectation names must match; colours compare without case.
+        for (const auto& [member, want] : e.members()) {
+          if (!value.contains(member)) return false;
+          nlohmann::ordered_json got = value[member];
+          if (want.isString() && got.is_string()) {
+            if (Lower(got.get<std::string>()) != Lower(want.asString())) return false;
+          } else if (got != ToJson(want)) {
+            return false;
+          }
+        }
+        return true;
+      }
       case ProbeKind::Event: {
         int64_t count = static_cast<int64_t>(sdk::firebase::Analytics::Get().Count(p.subject));
         value = count;
@@ -436,6 +464,28 @@ class Runner {
       }
     }
     return false;
+  }
+
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  // {"color": "#rrggbb" (with "aa" when not opaque), "texture": path or null} of slot `slot` of the
+  // renderer at `path`; null when there is no such renderer or slot.
+  nlohmann::ordered_json MaterialOf(const std::string& path, int slot) {
+    eng::GameObject* go = engine_.FindByPath(path);
+    eng::Renderer* renderer = go ? go->GetComponent<eng::Renderer>() : nullptr;
+    if (!renderer || slot < 0 || static_cast<size_t>(slot) >= renderer->sharedMaterials.size()) return nullptr;
+    const eng::Material* m = renderer->sharedMaterials[static_cast<size_t>(slot)].get();
+    if (!m) return nullptr;
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    std::string colour = fmt::format("#{:02x}{:02x}{:02x}", byte(m->color.r), byte(m->color.g), byte(m->color.b));
+    if (byte(m->color.a) != 255) colour += fmt::format("{:02x}", byte(m->color.a));
+    nlohmann::ordered_json out = {{"color", colour}, {"material", m->path}};
+    if (m->mainTexture) out["texture"] = m->mainTexture->path;
+    else out["texture"] = nullptr;
+    return out;
   }
 
   app::GameApp& game_;

@@ -47,6 +47,10 @@
 //                                                               ("title: message"; expect: a part of it,
 //                                                               or null for none)
 //   { "probe": "notifications", "expect": 1 }                   local notifications waiting to fire
+//   { "probe": "material", "path": "Player/Body", "slot": 2,    the renderer's shared material in slot
+//     "expect": {"color": "#4a2c17", "texture": "a.png"} }      (default 0): value {"color", "material",
+//                                                               "texture"}; expect names the members
+//                                                               to match (null: no such material)
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -61,9 +65,10 @@ namespace app { class GameApp; }
 namespace autoplay {
 
 struct ScenarioProbe {
-  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications };
+  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
+  int index = 0;        // the material slot
   bool hasExpect = false;
   io::Data expect;
 };

@@ -28,6 +28,12 @@ SCREEN_UI = "Canvas/ScreenUI"
 PANELS = "Canvas/Panels"
 COMPLETE_PANEL = PANELS + "/LevelComplete"
 CAMERA_STATES = "level/cameras/level.json"
+# The level's player is character 0 of the menu's shop (every level's selectedPlayer), dressed in that
+# character's shared materials, which the menu's generator writes: a look applied in the menu or in the
+# wardrobe changes the one material both scenes show. Order: outfit, eyes, hair.
+PLAYER_MATERIALS = [f"menu/materials/player0_{slot}.json" for slot in ("cloth", "eyes", "hair")]
+# The pets wear the pet shop's shared materials, one per pet.
+PET_MATERIALS = [f"menu/materials/pet{p}.json" for p in range(3)]
 
 
 # ---- small builders ---------------------------------------------------------------------------------------
@@ -117,10 +123,9 @@ def write_assets():
     for kind, colours in (("cloth", CLOTHS), ("eye", EYES), ("hair", HAIRS)):
         for i, rgb in enumerate(colours):
             write_png(f"level/textures/{kind}{i}.png", rgb)
-    for who in ("Player", "Preview"):
-        for slot, kind in (("Cloth", "cloth"), ("Eyes", "eye"), ("Hair", "hair")):
-            write_json(f"level/materials/{who}{slot}.json",
-                       {"type": "Material", "mainTexture": f"level/textures/{kind}0.png"})
+    for slot, kind in (("Cloth", "cloth"), ("Eyes", "eye"), ("Hair", "hair")):
+        write_json(f"level/materials/Preview{slot}.json",
+                   {"type": "Material", "mainTexture": f"level/textures/{kind}0.png"})
     write_json("level/materials/Ground.json", {"type": "Material", "color": [0.45, 0.7, 0.4]})
     write_json("level/materials/Coin.json", {"type": "Material", "color": [1, 0.85, 0.2]})
 
@@ -357,8 +362,8 @@ def wardrobe_canvas():
         comp("CustomizationInGame",
              smallPanels=["WardrobeCanvas/CustomPanel/Tabs/Cloths", "WardrobeCanvas/CustomPanel/Tabs/Eyes",
                           "WardrobeCanvas/CustomPanel/Tabs/Hairs"],
-             eyesMaterial="level/materials/PlayerEyes.json", hairsMaterial="level/materials/PlayerHair.json",
-             clothsMaterial="level/materials/PlayerCloth.json", eyesMaterial1="level/materials/PreviewEyes.json",
+             eyesMaterial=PLAYER_MATERIALS[1], hairsMaterial=PLAYER_MATERIALS[2],
+             clothsMaterial=PLAYER_MATERIALS[0], eyesMaterial1="level/materials/PreviewEyes.json",
              hairsMaterial1="level/materials/PreviewHair.json", clothsMaterial1="level/materials/PreviewCloth.json")], [
         text("Coins", "0", 30),
         obj("TabButtons", children=[
@@ -440,8 +445,8 @@ def canvas():
 
 def player():
     follow = [obj(f"FollowPoint{i}", position=p) for i, p in enumerate([[1, 0, -1], [-1, 0, -1], [1.2, 0, 0.5], [-1.2, 0, 0.5]])]
-    body = obj("Body", [comp("SkinnedMeshRenderer", sharedMesh="level/meshes/Mother.json", sharedMaterials=[
-        "level/materials/PlayerCloth.json", "level/materials/PlayerEyes.json", "level/materials/PlayerHair.json"]),
+    body = obj("Body", [comp("SkinnedMeshRenderer", sharedMesh="level/meshes/Mother.json",
+                             sharedMaterials=PLAYER_MATERIALS),
         comp("pregnantshape")])
     shoes = [obj(f"Shoes{i}", [comp("MeshRenderer")], active=(i == 0)) for i in range(3)]
     hand = obj("Hand", children=[obj("Trumpet", [comp("MeshRenderer")], active=False)], position=[0.3, 1.1, 0.2])
@@ -459,7 +464,7 @@ def pets():
         return obj(f"Pet{i}", [
             comp("NavMeshAgent", speed=5),
             comp("Animator", runtimeAnimatorController="level/controllers/Pet.json"),
-            comp("MeshRenderer"),
+            comp("MeshRenderer", sharedMaterials=[PET_MATERIALS[i - 1]]),
             comp("pet", Player=["Player", "Player", "Player", "Player", "Player", "Player", "Player"],
                  MaxIdleAniations=4),
             comp("playerPet")], active=False, position=[2 * i, 0, -2])
@@ -486,8 +491,7 @@ def scene():
                    clothButtons=[f"WardrobeCanvas/CustomPanel/Tabs/Cloths/Cloth{i}" for i in range(len(CLOTHS))],
                    eyeButtons=[f"WardrobeCanvas/CustomPanel/Tabs/Eyes/Eye{i}" for i in range(len(EYES))],
                    hairButtons=[f"WardrobeCanvas/CustomPanel/Tabs/Hairs/Hair{i}" for i in range(len(HAIRS))],
-                   PlayerM=["level/materials/PlayerCloth.json", "level/materials/PlayerEyes.json",
-                            "level/materials/PlayerHair.json"],
+                   PlayerM=PLAYER_MATERIALS,
                    PlayerMCopy=["level/materials/PreviewCloth.json", "level/materials/PreviewEyes.json",
                                 "level/materials/PreviewHair.json"],
                    AllLevels=[f"Levels/Level{n}" for n in range(LEVEL_COUNT)],
