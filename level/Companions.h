@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 
@@ -20,7 +21,7 @@ class level26 : public eng::Component {
   eng::Ref<eng::GameObject> TpCamera;
   eng::Ref<eng::GameObject> DriveUI;
   eng::Ref<eng::GameObject> DriveCamera;
-  static inline thread_local eng::Ref<level26> Instance;
+  static inline eng::EngineLocal<eng::Ref<level26>> Instance;
 
   void Awake() override;
   void Level26call();
@@ -30,7 +31,7 @@ class carsUI : public eng::Component {
  public:
   // True once the driving controls have been shown in this level run.
   bool Car = false;
-  static inline thread_local eng::Ref<carsUI> Instance;
+  static inline eng::EngineLocal<eng::Ref<carsUI>> Instance;
 
   void Awake() override;
   void OnEnable() override;
@@ -54,7 +55,7 @@ class pet : public eng::Component {
   float dis = 0;
   eng::Ref<eng::NavMeshAgent> agent;
   int selectSpawn = 0;
-  static inline thread_local eng::Ref<pet> Petinstance;
+  static inline eng::EngineLocal<eng::Ref<pet>> Petinstance;
 
   void Awake() override;
   void Start() override;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 
@@ -24,7 +25,7 @@ class Material;
 
 class LevelHandeler : public eng::Component {
  public:
-  static inline thread_local eng::Ref<LevelHandeler> InstanceLevelH;
+  static inline eng::EngineLocal<eng::Ref<LevelHandeler>> InstanceLevelH;
 
   // ---- scene references, in declaration order -------------------------------------------------------
   eng::Ref<eng::GameObject> CompleteLevelPanel;

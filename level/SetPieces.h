@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/Ui.h"
@@ -21,7 +22,7 @@ class Collider;
 
 class trumptplay : public eng::Component {
  public:
-  static inline thread_local eng::Ref<trumptplay> instanceTrump;
+  static inline eng::EngineLocal<eng::Ref<trumptplay>> instanceTrump;
   eng::Ref<eng::AudioSource> clip;
   eng::Ref<eng::GameObject> Player;
   eng::Ref<eng::Animator> animator;
@@ -59,7 +60,7 @@ class trumptplay : public eng::Component {
 
 class onPickTrampoline : public eng::Component {
  public:
-  static inline thread_local eng::Ref<onPickTrampoline> instancePickTrampoline;
+  static inline eng::EngineLocal<eng::Ref<onPickTrampoline>> instancePickTrampoline;
   eng::Ref<eng::GameObject> Camera;
   eng::Ref<eng::GameObject> DriveCamera;
   eng::Ref<eng::GameObject> Sound;

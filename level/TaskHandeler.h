@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/controllers/Controllers.h"
@@ -20,7 +21,7 @@ class Collider;
 
 class TaskHandeler : public eng::Component {
  public:
-  static inline thread_local eng::Ref<TaskHandeler> instanceTaskHandler;
+  static inline eng::EngineLocal<eng::Ref<TaskHandeler>> instanceTaskHandler;
   eng::Ref<sdk::controllers::ThirdPersonCamera> _tpsCamera;
   std::shared_ptr<sdk::controllers::CameraStateListData> state1;
   eng::Ref<eng::AudioSource> audioData;
@@ -91,7 +92,7 @@ class TaskButtonEnabeler : public eng::Component {
 
 class TaskOnEnable : public eng::Component {
  public:
-  static inline thread_local eng::Ref<TaskOnEnable> instanceTE;
+  static inline eng::EngineLocal<eng::Ref<TaskOnEnable>> instanceTE;
   eng::Ref<eng::GameObject> taskpanel;
   eng::Ref<eng::GameObject> Confetti;
   eng::Ref<eng::GameObject> TaskEnable;

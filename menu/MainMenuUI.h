@@ -11,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -28,7 +29,7 @@ class Texture2D;
 
 class MainMenuUI : public eng::Component {
  public:
-  static inline thread_local eng::Ref<MainMenuUI> instance;
+  static inline eng::EngineLocal<eng::Ref<MainMenuUI>> instance;
 
   static constexpr int kCharacters = 5;
   static constexpr int kFemaleCharacters = 3;  // 0, 1, 2

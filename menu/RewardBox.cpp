@@ -197,8 +197,8 @@ void RewardBox::AdClose() {
 
 void RewardBox::RewardUser() {
   menu::SetInteractable(watchAdButton, true);
-  int amount = currentReward.Amount;
-  if (currentReward.RewardType == UserRewardType::Gems) {
+  int amount = currentReward->Amount;
+  if (currentReward->RewardType == UserRewardType::Gems) {
     eng::Debug::Log(fmt::format("<color=green>Gems Reward : +{}</color>", amount));
     GameData::SetGems(Keys::SaturatingAdd(GameData::Gems(), amount));
     if (gemssRewardFx) gemssRewardFx->Play();
@@ -223,5 +223,5 @@ void RewardBox::UpdateRemainingRewardsTextUI() {
 }
 
 void RewardBox::UpdateWatchedADsTextUI() {
-  menu::SetText(watchedAdsText, fmt::format("{}/{}", currentRewardIndex, TOTAL_REWARDS));
+  menu::SetText(watchedAdsText, fmt::format("{}/{}", currentRewardIndex.value(), TOTAL_REWARDS));
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Coroutine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 
@@ -61,8 +62,8 @@ class RewardBox : public eng::Component {
   bool isAdWatched = false;
 
   // The reward being granted and the rewards taken in this cycle; they live for the whole run.
-  static thread_local UserReward currentReward;
-  static inline thread_local int currentRewardIndex = 0;
+  static inline eng::EngineLocal<UserReward> currentReward;
+  static inline eng::EngineLocal<int> currentRewardIndex;
 
   void Awake() override;
   void Start() override;
@@ -87,4 +88,3 @@ class RewardBox : public eng::Component {
   void OpenNewCycle();
 };
 
-inline thread_local RewardBox::UserReward RewardBox::currentReward;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Object.h"
 
 namespace sdk::firebase {
@@ -104,7 +105,7 @@ inline constexpr const char* currency_USD = "USD";
 
 class LabAnalytics : public eng::Component {
  public:
-  static inline thread_local eng::Ref<LabAnalytics> _Instance;
+  static inline eng::EngineLocal<eng::Ref<LabAnalytics>> _Instance;
   // The registered component; when empty or destroyed, the first one in the loaded scenes (may be null).
   static LabAnalytics* Instance();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Object.h"
 
 namespace sdk::popup {
@@ -38,7 +39,7 @@ inline constexpr const char* UpdateNo = "Later";
 
 class PopupView : public eng::Component {
  public:
-  static inline thread_local eng::Ref<PopupView> _Instance;
+  static inline eng::EngineLocal<eng::Ref<PopupView>> _Instance;
   // The registered view; when empty or destroyed, the first one in the loaded scenes (may be null).
   static PopupView* Instance();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Physics.h"
 
 namespace eng {
@@ -76,6 +77,9 @@ struct Engine::Impl {
   std::vector<Hook> hooks;
   int nextHookId = 1;
   double fixedAccumulator = 0;
+  // Engine-local values in the order they were created, and their index by key.
+  std::vector<std::pair<const void*, std::unique_ptr<detail::LocalSlot>>> locals;
+  std::unordered_map<const void*, void*> localByKey;
 };
 
 // ---- construction ---------------------------------------------------------------------------------
@@ -93,8 +97,31 @@ Engine::~Engine() {
   for (auto h : impl_->routines)
     if (h) h.destroy();
   impl_->routines.clear();
+  // One at a time from the newest: a value's destructor may still read an older one.
+  auto& locals = impl_->locals;
+  while (!locals.empty()) {
+    auto last = std::move(locals.back());
+    locals.pop_back();
+    impl_->localByKey.erase(last.first);
+    last.second.reset();
+  }
   services_.clear();
 }
+
+namespace detail {
+void* FindLocal(const void* key) {
+  auto& map = Engine::Current().impl_->localByKey;
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : it->second;
+}
+
+void* AddLocal(const void* key, std::unique_ptr<LocalSlot> slot, void* value) {
+  Engine::Impl& I = *Engine::Current().impl_;
+  I.locals.emplace_back(key, std::move(slot));
+  I.localByKey[key] = value;
+  return value;
+}
+}  // namespace detail
 
 Engine& Engine::Current() {
   if (!tCurrent) {

@@ -21,6 +21,11 @@
 namespace eng {
 
 class Collider;
+namespace detail {
+struct LocalSlot;
+void* FindLocal(const void* key);
+void* AddLocal(const void* key, std::unique_ptr<LocalSlot> slot, void* value);
+}  // namespace detail
 
 // Points in the frame where platform systems (tweens, animators, timelines, SDK simulations) run.
 enum class FramePhase { BeforeUpdate, AfterUpdate, AfterLateUpdate, EndOfFrame };
@@ -145,6 +150,8 @@ class Engine {
  private:
   friend class GameObject;
   friend class Transform;
+  friend void* detail::FindLocal(const void*);
+  friend void* detail::AddLocal(const void*, std::unique_ptr<detail::LocalSlot>, void*);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 

@@ -258,3 +258,30 @@ TEST(RewardBoxTest, EveryStepAndFieldOfTheBoxIsReachableByName) {
   EXPECT_FALSE(w.Obj(P("Rewards/Reward2"))->activeSelf());
   EXPECT_TRUE(w.Obj(P("CheckMarks/Check2"))->activeSelf());
 }
+
+// Two sessions stepped in turn on one thread: each grants its own next reward from its own cycle.
+TEST(RewardBoxTest, TwoSessionsOnOneThreadKeepTheirOwnCycle) {
+  RewardWorld a;
+  a.OpenBox();
+  a.Watch();  // a takes the first reward (coins 100); its next is gems 5
+  RewardWorld b;
+  b.OpenBox();
+  {
+    eng::Engine::Scope scope(a.engine);
+    a.Press(P("WatchBtn"));
+  }
+  b.Press(P("WatchBtn"));
+  for (int frame = 0; frame < 90; ++frame) {
+    a.engine.Step(1.0 / 30);
+    b.engine.Step(1.0 / 30);
+  }
+  EXPECT_EQ(Keys::CurrentRewardIndex.Get(), 1);
+  EXPECT_EQ(Keys::Score.Get(), 100);
+  EXPECT_EQ(Keys::Gems.Get(), 0);
+  EXPECT_EQ(b.TextOf(P("WatchedText")), "1/6");
+  eng::Engine::Scope scope(a.engine);
+  EXPECT_EQ(Keys::CurrentRewardIndex.Get(), 2);
+  EXPECT_EQ(Keys::Score.Get(), 100);
+  EXPECT_EQ(Keys::Gems.Get(), 5);
+  EXPECT_EQ(a.TextOf(P("WatchedText")), "2/6");
+}
