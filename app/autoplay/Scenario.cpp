@@ -17,6 +17,8 @@
 #include "app/GameApp.h"
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/Sight.h"
+#include "crosspromo/InHouseScreen.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/media/Renderer.h"
@@ -41,7 +43,8 @@ constexpr ActionName kActions[] = {
     {"wait", Kind::Wait},           {"waitUntil", Kind::WaitUntil},     {"press", Kind::Press},
     {"walkTo", Kind::WalkTo},       {"enter", Kind::Enter},             {"answerPopup", Kind::AnswerPopup},
     {"purchase", Kind::Purchase},   {"background", Kind::Background},   {"foreground", Kind::Foreground},
-    {"reachability", Kind::Reachability}, {"device", Kind::Device},
+    {"reachability", Kind::Reachability}, {"device", Kind::Device}, {"inhouse", Kind::InHouse},
+    {"installed", Kind::Installed},
 };
 
 struct ProbeName {
@@ -57,6 +60,7 @@ constexpr ProbeName kProbes[] = {
     {"popup", ProbeKind::Popup, nullptr},  {"pressable", ProbeKind::Pressable, "path"},
     {"notifications", ProbeKind::Notifications, nullptr},
     {"material", ProbeKind::Material, "path", "slot"},
+    {"inhouse", ProbeKind::InHouse, "slot", nullptr},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -120,7 +124,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse)", kind));
   out.kind = name->kind;
   std::set<std::string> members = {"probe", "expect"};
   if (name->subject) members.insert(name->subject);
@@ -144,7 +148,8 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Pressable: fits = expect->isBool(); break;
     case ProbeKind::Text:
     case ProbeKind::Scene:
-    case ProbeKind::Popup: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::Popup:
+    case ProbeKind::InHouse: fits = expect->isString() || expect->isNull(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
     case ProbeKind::Material: fits = expect->isNull() || expect->isObject(); break;
@@ -202,6 +207,19 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
       return r.OnlyMembers({"do", "value"}) && r.Text("value", out.text);
     case Kind::Device:
       return r.OnlyMembers({"do", "profile"}) && r.Text("profile", out.text);
+    case Kind::InHouse:
+      if (!r.OnlyMembers({"do", "slot", "button"}) || !r.Text("slot", out.text) || !r.Text("button", out.option))
+        return false;
+      if (out.option != "play" && out.option != "ok" && out.option != "close")
+        return r.Fail("\"button\" must be \"play\", \"ok\" or \"close\"");
+      return true;
+    case Kind::Installed: {
+      if (!r.OnlyMembers({"do", "package", "value"}) || !r.Text("package", out.text)) return false;
+      const io::Data* value = d.Get("value");
+      if (!value || !value->isBool()) return r.Fail("\"value\" must be true (installed) or false (removed)");
+      out.flag = value->asBool();
+      return true;
+    }
     case Kind::Probe:
       break;
   }
@@ -308,6 +326,15 @@ class Runner {
       case Kind::Foreground: hands_.ReturnToForeground(); return;
       case Kind::Reachability: Report(hands_.SetReachability(s.text), "reachability", s.text); return;
       case Kind::Device: Report(hands_.UseDeviceProfile(ProfilePath(s.text)), "device", s.text); return;
+      case Kind::InHouse: {
+        std::string error;
+        const std::string path = crosspromo::InHouseButton(engine_, s.text, s.option, error);
+        Report(path.empty() ? Outcome::Fail(error) : hands_.Press(path), "inhouse", s.text + " " + s.option);
+        return;
+      }
+      case Kind::Installed:
+        eng::Device::Of(engine_).packageManager().SetInstalled(s.text, s.flag);
+        return;
       case Kind::Probe: Probe(s.probe); return;
     }
   }
@@ -433,6 +460,13 @@ class Runner {
         int64_t pending = static_cast<int64_t>(sdk::notifications::LocalNotifications::Get().pending().size());
         value = pending;
         return !p.hasExpect || pending == e.asInt();
+      }
+      case ProbeKind::InHouse: {
+        value = nullptr;
+        for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
+          if (a.slot == p.subject) value = a.game;
+        if (!p.hasExpect) return true;
+        return e.isNull() ? value.is_null() : (value.is_string() && value.get<std::string>() == e.asString());
       }
       case ProbeKind::TimeScale: {
         double scale = engine_.time().timeScale;

@@ -30,6 +30,9 @@
 //   { "do": "reachability", "value": "NotReachable" }          or ReachableViaCarrierDataNetwork,
 //                                                               ReachableViaLocalAreaNetwork
 //   { "do": "device", "profile": "devices/tablet.json" }        another device profile
+//   { "do": "inhouse", "slot": "Interstitial", "button": "play" }   a button of the in-house advert of that
+//                                                               slot on screen: "play", "ok" or "close"
+//   { "do": "installed", "package": "com.lifesim.petvet", "value": true }   a game installed or removed
 //
 // Probes print {"step": n, "time": t, "probe": ..., "value": ..., "expect": ..., "ok": ...}. Without
 // "expect" a probe only reports; with it, a mismatch fails the scenario:
@@ -51,6 +54,8 @@
 //     "expect": {"color": "#4a2c17", "texture": "a.png"} }      (default 0): value {"color", "material",
 //                                                               "texture"}; expect names the members
 //                                                               to match (null: no such material)
+//   { "probe": "inhouse", "slot": "Banner", "expect": "com.lifesim.petvet" }   the game the in-house advert of
+//                                                               that slot shows on screen (null: none)
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -65,7 +70,9 @@ namespace app { class GameApp; }
 namespace autoplay {
 
 struct ScenarioProbe {
-  enum class Kind { Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material };
+  enum class Kind {
+    Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse
+  };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
   int index = 0;        // the material slot
@@ -76,12 +83,14 @@ struct ScenarioProbe {
 struct ScenarioStep {
   enum class Kind {
     Wait, WaitUntil, Press, WalkTo, Enter, AnswerPopup, Purchase, Background, Foreground, Reachability,
-    Device, Probe,
+    Device, InHouse, Installed, Probe,
   };
   Kind kind = Kind::Wait;
   double at = -1;        // run the clock up to this time first (negative: no)
   double seconds = 0;    // wait, and the timeout of waitUntil / walkTo / enter
-  std::string text;      // path, popup button, purchase result, reachability, profile
+  std::string text;      // path, popup button, purchase result, reachability, profile, slot, package
+  std::string option;    // the in-house advert's button
+  bool flag = false;     // installed or not
   ScenarioProbe probe;   // of a probe or waitUntil step
 };
 
