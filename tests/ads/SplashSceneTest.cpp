@@ -7,6 +7,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/RegisterAds.h"
+#include "crosspromo/InHouseManager.h"
 #include "platform/device/Device.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
@@ -51,6 +52,7 @@ class SplashSceneTest : public ::testing::Test {
       RegisterStateTypes(r);
       RegisterServicesTypes(r);
       RegisterAdsTypes(r);
+      RegisterCrossPromoTypes(r);
     });
     e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
