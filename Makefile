@@ -1,5 +1,5 @@
 # Set-up, build and run on a fresh Debian 12 machine. CI runs `make test` as root.
-DEB_PACKAGES := build-essential cmake ninja-build pkg-config git \
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
   libfmt-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev \
   libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 DATA ?=
 ARGS ?=
 
-.PHONY: setup build run test test-release test-asan bench clean
+.PHONY: setup build run test test-release test-asan bench content clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -34,6 +34,10 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j $(JOBS)
 
 test: test-release test-asan
+
+# Regenerates every generated file under assets/ (tools/content/); commit the result.
+content:
+	python3 tools/content/make_content.py
 
 bench: build
 	./build/release/bench/benchmarks

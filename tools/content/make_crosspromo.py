@@ -6,15 +6,16 @@
   controller, placed in scene 0) and assets/crosspromo/list_tile.json (the in-house tile of a scrolling list).
 
 Two catalogues share the same games: icons (square, for banner, native and list slots) and renders (wide,
-for the full-screen slots). Pictures are small PNGs drawn here; run by hand, the output is committed.
+for the full-screen slots). Pictures are small PNGs drawn here; run through `make content`, the output is
+committed.
 """
-import json
 import os
-import struct
-import zlib
+import sys
 
-ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-ROOT = os.path.join(ASSETS, "web", "crosspromo")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from common import png, write, write_json  # noqa: E402
+
+FOLDER = "web/crosspromo"  # under assets/
 
 GAMES = [
     # id, title, description, weight, colour
@@ -23,18 +24,6 @@ GAMES = [
     ("com.lifesim.babycare", "Baby Care", "Feed, bathe and play with the baby", 2, (230, 110, 160)),
     ("com.lifesim.petvet", "Pet Vet", "Heal the town's pets", 1, (70, 130, 220)),
 ]
-
-
-def png(width, height, pixel):
-    """PNG bytes of an RGB image; pixel(x, y) returns an (r, g, b) tuple."""
-    rows = b"".join(b"\x00" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
 def picture(width, height, colour, variant):
@@ -50,7 +39,7 @@ def picture(width, height, colour, variant):
             return (min(255, r + 60), min(255, g + 60), min(255, b + 60))
         return (r, g, b)
 
-    return png(width, height, pixel)
+    return png(width, height, pixel, level=9)
 
 
 # ---- prefabs of the slots ----------------------------------------------------------------------------
@@ -158,24 +147,14 @@ def list_tile():
     return {"root": tile}
 
 
-def write_json(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
 def main():
-    pictures = os.path.join(ROOT, "pictures")
-    os.makedirs(pictures, exist_ok=True)
     for kind, (w, h), count in (("icon", (64, 64), 1), ("render", (160, 90), 2)):
         items = []
         for gid, title, description, weight, colour in GAMES:
             urls = []
             for i in range(count):
                 name = "%s_%s%d.png" % (gid.split(".")[-1], kind, i)
-                with open(os.path.join(pictures, name), "wb") as f:
-                    f.write(picture(w, h, colour, i))
+                write(FOLDER + "/pictures/" + name, picture(w, h, colour, i))
                 urls.append("pictures/" + name)
             items.append({
                 "AppTitle": title,
@@ -184,14 +163,10 @@ def main():
                 "Id": gid,
                 "m_Probability": {"m_ChanceWeight": weight},
             })
-        with open(os.path.join(ROOT, "catalogue_%s.json" % kind), "w") as f:
-            json.dump({"Version": 1, "AppsList-Android": items}, f, indent=2)
-            f.write("\n")
-    write_json(os.path.join(ASSETS, "crosspromo", "inhouse_ads.json"), inhouse_ads())
-    write_json(os.path.join(ASSETS, "crosspromo", "list_tile.json"), list_tile())
-    os.makedirs(os.path.join(ASSETS, "resources"), exist_ok=True)
-    with open(os.path.join(ASSETS, "resources", "Icon.png"), "wb") as f:
-        f.write(picture(64, 64, (150, 90, 200), 1))
+        write_json(FOLDER + "/catalogue_%s.json" % kind, {"Version": 1, "AppsList-Android": items}, indent=2)
+    write_json("crosspromo/inhouse_ads.json", inhouse_ads())
+    write_json("crosspromo/list_tile.json", list_tile())
+    write("resources/Icon.png", picture(64, 64, (150, 90, 200), 1))
 
 
 if __name__ == "__main__":

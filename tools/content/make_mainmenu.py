@@ -1,23 +1,17 @@
 #!/usr/bin/env python3
 """Writes the main menu scene (assets/scenes/mainmenu.json) and its assets under assets/menu/.
 
-Run by hand from the repository root after changing the layout below; the output is committed:
-
-    python3 menu/tools/make_mainmenu.py
+Run through `make content` after changing the layout below; the output is committed.
 
 Layout: "Managers" carries MainMenuUI, the reward box, the purchase and reward handlers and the
 catalogue loader; "Characters" and "Pets" hold the 3D preview models; everything a finger presses is
 under "Canvas" (e.g. "Canvas/MainPanel/PlayBtn", "Canvas/FemaleScreen/Picker0/Hair/Item3").
 """
-import json
 import os
-import struct
 import sys
-import zlib
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-ASSETS = os.path.join(ROOT, "assets")
-sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from common import solid_png as png, write, write_json, written  # noqa: E402
 import ui_layout as ui  # noqa: E402  (screen layout shared with the gameplay scene's generator)
 
 CHARACTERS = 5
@@ -39,32 +33,6 @@ DAILY_REWARDS = [100, 200, 300, 400, 500, 750, 1000]
 TIMED_REWARDS = [50, 100, 150]
 TIMED_COOLDOWN_SECONDS = 3600
 COIN_PACKS = [("lifesim.coins_1000", 1000), ("lifesim.coins_5000", 5000), ("lifesim.coins_10000", 10000)]
-
-written = []
-
-
-def write(rel, text):
-    path = os.path.join(ASSETS, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w" if isinstance(text, str) else "wb") as f:
-        f.write(text)
-    written.append(rel)
-
-
-def write_json(rel, doc):
-    write(rel, json.dumps(doc, indent=1) + "\n")
-
-
-def png(rgb, size=8):
-    """A solid-colour RGB PNG."""
-    raw = b"".join(b"\x00" + bytes(rgb) * size for _ in range(size))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
 
 def hue(i, n, base=0):
     """A distinct colour for variant i of n."""

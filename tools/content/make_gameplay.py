@@ -3,21 +3,16 @@
 assets under level/: one prefab per level root, materials, textures, animation controllers, camera
 states, timelines, meshes and the coin prefabs.
 
-Run by hand from the repository root after changing a level; the output is committed:
-
-    python3 assets/level/generate.py
+Run through `make content` after changing a level; the output is committed.
 
 Levels are described in LEVELS below. Most are short walks or drives; 0, 2 and 6 are the fully built
 levels (a task button and a trigger, a trumpet set-piece, a drive to the hospital).
 """
-import json
 import os
-import struct
 import sys
-import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "..", "tools", "content"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from common import solid_png, write, write_json  # noqa: E402
 import ui_layout as ui  # noqa: E402  (screen layout shared with the menu's generator)
 LEVEL_COUNT = 29
 DRIVING = {6, 9, 23, 26}
@@ -88,24 +83,8 @@ def trigger(size=2.0):
     return comp("BoxCollider", isTrigger=True, size=[size, 2, size], center=[0, 1, 0])
 
 
-def write_json(relative, data):
-    path = os.path.join(ROOT, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
 def write_png(relative, rgb, size=8):
-    raw = b"".join(b"\x00" + bytes(rgb) * size for _ in range(size))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    path = os.path.join(ROOT, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+    write(relative, solid_png(rgb, size))
 
 
 # ---- assets -----------------------------------------------------------------------------------------------
@@ -344,7 +323,7 @@ def write_levels():
     built = {0: level0, 2: level2, 6: level6}
     for n in range(LEVEL_COUNT):
         if n not in built:
-            continue  # the other story levels are written by tools/levels/make_levels.py
+            continue  # the other story levels are written by make_levels.py
         root = built[n]() if n in built else generic(n)
         write_json(f"level/levels/level{n:02d}.json", {"root": root})
 

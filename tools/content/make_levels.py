@@ -1,12 +1,9 @@
 #!/usr/bin/env python3
 """Writes the story levels of the gameplay scene: one level root per file, assets/level/levels/levelNN.json,
-for every level except 0, 2 and 6 (written by assets/level/generate.py, whose builders and scene paths this
+for every level except 0, 2 and 6 (written by make_gameplay.py, whose builders and scene paths this
 script shares), plus the few cut-scene timelines those levels use (assets/level/levels/timelines/).
 
-Run by hand from the repository root after changing a level; the output is committed, the build never runs
-this script:
-
-    python3 tools/levels/make_levels.py
+Run through `make content` after changing a level; the output is committed, the build never runs this script.
 
 Every level follows the layout of assets/level/README.md:
 
@@ -27,11 +24,10 @@ import math
 import os
 import sys
 
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-sys.dont_write_bytecode = True  # nothing but the level files is written into the tree
-sys.path.insert(0, os.path.join(REPO, "assets", "level"))
+sys.dont_write_bytecode = True  # nothing but the content is written into the tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import generate as base  # noqa: E402  (the gameplay scene's own generator: builders and scene paths)
+import make_gameplay as base  # noqa: E402  (the gameplay scene's own generator: builders and scene paths)
 
 obj, comp, call, set_active, text, button, trigger = (base.obj, base.comp, base.call, base.set_active, base.text,
                                                       base.button, base.trigger)
