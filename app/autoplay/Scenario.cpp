@@ -61,6 +61,7 @@ constexpr ProbeName kProbes[] = {
     {"notifications", ProbeKind::Notifications, nullptr},
     {"material", ProbeKind::Material, "path", "slot"},
     {"inhouse", ProbeKind::InHouse, "slot", nullptr},
+    {"opened", ProbeKind::Opened, nullptr, nullptr},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -124,7 +125,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse, opened)", kind));
   out.kind = name->kind;
   std::set<std::string> members = {"probe", "expect"};
   if (name->subject) members.insert(name->subject);
@@ -149,7 +150,8 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Text:
     case ProbeKind::Scene:
     case ProbeKind::Popup:
-    case ProbeKind::InHouse: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::Opened: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::InHouse: fits = expect->isString() || expect->isNull() || expect->isBool(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
     case ProbeKind::Material: fits = expect->isNull() || expect->isObject(); break;
@@ -466,7 +468,16 @@ class Runner {
         for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
           if (a.slot == p.subject) value = a.game;
         if (!p.hasExpect) return true;
+        if (e.isBool()) return value.is_string() == e.asBool();
         return e.isNull() ? value.is_null() : (value.is_string() && value.get<std::string>() == e.asString());
+      }
+      case ProbeKind::Opened: {
+        const std::vector<std::string>& opened = eng::Device::Of(engine_).openedUrls();
+        if (opened.empty()) value = nullptr;
+        else value = opened.back();
+        if (!p.hasExpect) return true;
+        if (e.isNull()) return opened.empty();
+        return !opened.empty() && opened.back().find(e.asString()) != std::string::npos;
       }
       case ProbeKind::TimeScale: {
         double scale = engine_.time().timeScale;

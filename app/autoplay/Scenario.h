@@ -55,7 +55,10 @@
 //                                                               "texture"}; expect names the members
 //                                                               to match (null: no such material)
 //   { "probe": "inhouse", "slot": "Banner", "expect": "com.lifesim.petvet" }   the game the in-house advert of
-//                                                               that slot shows on screen (null: none)
+//                                                               that slot shows on screen (null: none;
+//                                                               true / false: any game / none)
+//   { "probe": "opened", "expect": "id=com.lifesim.petvet" }    the last address the device opened (a
+//                                                               store page...); expect: a part of it, or null
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -71,7 +74,7 @@ namespace autoplay {
 
 struct ScenarioProbe {
   enum class Kind {
-    Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse
+    Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse, Opened
   };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ads/RegisterAds.h"
+#include "crosspromo/InHouseManager.h"
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
 #include "platform/io/SceneFile.h"
@@ -19,6 +20,7 @@ void RegisterMenuSceneTypes() {
     io::Registry& r = io::Registry::Global();
     eng::RegisterPlatformTypes(r);
     RegisterAdsTypes(r);
+    RegisterCrossPromoTypes(r);
     RegisterServicesTypes(r);
     RegisterStateTypes(r);
     RegisterMenuTypes(r);

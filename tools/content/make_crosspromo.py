@@ -137,12 +137,12 @@ def inhouse_ads():
 
 
 def list_tile():
-    """A tile for a scrolling list: shows a pick from the cached icon catalogue when there is one."""
+    """A tile for a scrolling list (it fills its place in the list): shows a pick from the cached icon
+    catalogue when there is one."""
     tile = slot("InHouseTile", "Icon", "Icon", band(0, 0, 1, 1),
                 [picture_element(band(0.05, 0.3, 0.95, 0.95)), label("Name", band(0.05, 0.15, 0.95, 0.3), 28),
                  label("Description", band(0.05, 0.02, 0.95, 0.15), 20), button("Play", band(0.6, 0.02, 0.95, 0.3), "PLAY")],
                 ShowAdOnStart=True, UseOldFile=True)
-    tile["components"].insert(0, rect((0, 0.5), (0, 0.5), (260, 320), (0, 0), (0, 0.5)))
     tile["components"].append({"type": "ScrollViewAdsController"})
     return {"root": tile}
 

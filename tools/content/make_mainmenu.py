@@ -165,6 +165,9 @@ main_panel = obj("MainPanel", [{"type": "Image"}], [
     iap_button("RemoveAdsBtn", "lifesim.remove_ads", "REMOVE ADS"),
     button("UnlockEverythingBtn", [set_active("Canvas/UnlockEverythingOffer", True)], "UNLOCK ALL"),
     button("ExitBtn", [call("BtnBackFromManue")], "EXIT"),
+    # A scrolling strip that holds the in-house tile only while it has a game to show.
+    obj("MoreGamesList", [{"type": "ScrollRect", "content": "./Viewport/Content", "vertical": False}], [
+        obj("Viewport", children=[obj("Content", children=[{"prefab": "crosspromo/list_tile.json"}])])]),
     coins_box("ScoreText4", "Canvas/MainPanel"),
 ], active=False)
 canvas.append(main_panel)
