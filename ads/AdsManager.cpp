@@ -1,25 +1,45 @@
 #include "ads/AdsManager.h"
-#include "ads/RegisterAds.h"
-#include "ads/core/RegisterAdsCore.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <exception>
+#include <map>
 
 #include "ads/RewardedStandIn.h"
 #include "ads/StoreConfig.h"
+#include "ads/core/AdsConfig.h"
+#include "ads/core/InHouseSlot.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
-#include "platform/io/Registry.h"
-#include "services/StorePage.h"
+#include "platform/io/Data.h"
+#include "platform/net/Http.h"
+#include "platform/sdk/firebase/RemoteConfig.h"
+#include "services/LabAnalytics.h"
 #include "services/PopupView.h"
+#include "services/StorePage.h"
 #include "state/Keys.h"
-#include "platform/device/Device.h"
 
 namespace {
 constexpr const char* kNoAds = "No ads available.";
 constexpr const char* kUhOh = "Uh-Oh";
 constexpr const char* kNoRewardedShort = "Sorry, no ad is available at the moment.";
+constexpr const char* kNoRewardedLong = "Sorry, no ad is available at the moment. Please try again later.";
 constexpr const char* kAttention = "Attention";
 constexpr const char* kWatchFull = "Watch the full ad to receive your reward.";
+
+// The remote keys with their in-app defaults: the one list, also applied by the fall-back.
+constexpr const char* kDefaultInterstitial = "AIM";
+constexpr const char* kDefaultRewarded = "AIM";
+constexpr const char* kDefaultAppOpen = "AM";
+constexpr const char* kDefaultGameVersion = "0.0.0";
+
+bool Blank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+using Slot = eng::Ref<ads::InHouseSlot> ads::InHouseAdsContract::*;
 }  // namespace
 
 const char* ToString(AdRequestKind kind) {
@@ -58,18 +78,220 @@ void StoreConfig::OnLoaded(io::LoadContext& ctx) {
 
 AdsManager* AdsManager::Instance() { return dynamic_cast<AdsManager*>(ads::AdsHost::Instance()); }
 
-void AdsManager::Awake() {}
+// ---- creation and start-up ------------------------------------------------------------------------------
 
-bool AdsManager::HaveMemory() const { return true; }
-void AdsManager::LoadAd() { eng::Time::SetTimeScale(1); }
-void AdsManager::HideNetworkBanners() {}
-
-void AdsManager::Start() {
-  // One manager serves every scene: its object (and the service objects under it) survives loads.
-  eng::DontDestroyOnLoad(gameObject());
+void AdsManager::Awake() {
+  SetDefaultRemoteConfigValues();
+  CheckRemoteConfigValues();
 }
 
-// ---- requests ---------------------------------------------------------------------------------------
+void AdsManager::Start() { StartCoroutine(StartUp()); }
+
+eng::Routine AdsManager::StartUp() {
+  Guarded("StartUp", 0, [&] {
+    eng::Device::Current().SetSleepTimeout(eng::SleepTimeout::NeverSleep);
+    eng::DontDestroyOnLoad(gameObject());
+    GetRam();
+    Keys::EnableAds.Set(0);
+    googleAdsManager = ads::GoogleAdsContract::Instance();
+    maxAdsManager = ads::MaxAdsContract::Instance();
+    levelPlayAdsManager = ads::LevelPlayAdsContract::Instance();
+  });
+  co_await eng::WaitSeconds(1.5);
+  Guarded("StartUp", 0, [&] {
+    if (ads::AppTrackingContract* tracking = ads::AppTrackingContract::Instance()) tracking->ShowTracking();
+    Init();
+    CheckAds();
+  });
+  co_await eng::WaitSeconds(0.5);
+  Guarded("StartUp", 0, [&] {
+    if (googleAdsManager) googleAdsManager->LoadAppOpenAd();
+    ShowBanner();
+  });
+  co_await eng::WaitSeconds(3);
+  Guarded("StartUp", 0, [&] {
+    LoadInterstitialAds();
+    Keys::EnableAds.Set(1);
+  });
+  co_await eng::WaitSeconds(3);
+  ShowAppOpenAd();
+  co_await eng::WaitSeconds(4);
+  Guarded("StartUp", 0, [&] { LoadRewardedAds(); });
+}
+
+void AdsManager::Init() {
+  Guarded("Init", 0, [&] {
+    if (googleAdsManager) googleAdsManager->Init(true);
+    if (levelPlayAdsManager) levelPlayAdsManager->Init();
+    if (maxAdsManager) maxAdsManager->Init();
+    eng::Debug::Log("orvel => Ads Init");
+  });
+}
+
+void AdsManager::GetRam() {
+  deviceMem = eng::Device::Current().systemMemorySize();
+  // The thresholds sit above the class names: a "1 GB" device reports less than 1024 MB.
+  switch (Memory) {
+    case Ram::None: deviceMemNeeded = 0; break;
+    case Ram::RAM_1024: deviceMemNeeded = 1500; break;
+    case Ram::RAM_2048: deviceMemNeeded = 2500; break;
+    case Ram::RAM_3072: deviceMemNeeded = 3500; break;
+  }
+}
+
+bool AdsManager::HaveMemory() const { return deviceMem >= deviceMemNeeded; }
+bool AdsManager::NoAdsPurchased() const { return Keys::RemoveAds.Get() != 0; }
+bool AdsManager::NoCPPurchased() const { return Keys::RemoveCP.Get() != 0; }
+
+void AdsManager::CheckAds() {
+  Disable = game_version == eng::Application::version();
+  DisableCPAds = !CP_Ads;
+}
+
+void AdsManager::LoadInterstitialAds() {
+  eng::Debug::Log("orvel => Interstitial Ads Is Loading");
+  if (googleAdsManager) googleAdsManager->LoadInterstitialAd();
+  if (levelPlayAdsManager) levelPlayAdsManager->LoadInterstitial();
+  if (maxAdsManager) maxAdsManager->InitializeInterstitialAds();
+}
+
+void AdsManager::LoadRewardedAds() {
+  eng::Debug::Log("orvel => Rewarded Ads Is Loadind");
+  if (googleAdsManager) googleAdsManager->LoadRewardedAd();
+  if (levelPlayAdsManager) levelPlayAdsManager->LoadRewarded();
+  if (maxAdsManager) maxAdsManager->InitializeRewardedAds();
+}
+
+void AdsManager::ClearMemory() {
+  // Assets stay loaded for the whole run by design (shared materials keep their changes), so there is
+  // nothing unreferenced to release here.
+}
+
+bool AdsManager::SetBannerRefreshTime(float seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) {
+    eng::Debug::LogError("orvel => bannerRefreshTime " + std::to_string(seconds) +
+                         " refused: the refresh period must be above 0 seconds");
+    return false;
+  }
+  bannerRefreshTime = seconds;
+  return true;
+}
+
+// ---- remote settings ------------------------------------------------------------------------------------
+
+void AdsManager::SetDefaultRemoteConfigValues() {
+  std::map<std::string, sdk::firebase::DefaultValue> defaults = {
+      {"interstitial", kDefaultInterstitial}, {"rewarded", kDefaultRewarded},
+      {"appOpen_value", kDefaultAppOpen},     {"game_version", kDefaultGameVersion},
+      {"isBannerON", true},                   {"isNativeBannerON", true},
+      {"isAppOpenON", true},                  {"isRewardedON", true},
+      {"isIntertitialRewardedON", true},      {"CP_Ads", true},
+  };
+  sdk::firebase::RemoteConfig::Get().SetDefaults(defaults);
+}
+
+void AdsManager::CheckRemoteConfigValues() {
+  eng::Debug::Log("Remote => Fetching data...");
+  eng::Ref<AdsManager> self(this);
+  sdk::firebase::RemoteConfig::Get().FetchAsync(0)->ContinueWithOnMainThread([self](sdk::firebase::Task& task) {
+    if (AdsManager* m = self.get()) m->FetchComplete(task);
+  });
+}
+
+void AdsManager::FetchComplete(sdk::firebase::Task& fetchTask) {
+  if (!fetchTask.isCompleted()) {
+    eng::Debug::LogError("Remote => Retrieval hasn't finished.");
+    StartCoroutine(SetDefualtVlaue());
+    return;
+  }
+  auto& remote = sdk::firebase::RemoteConfig::Get();
+  const sdk::firebase::ConfigInfo& info = remote.Info();
+  if (info.lastFetchStatus != sdk::firebase::LastFetchStatus::Success) {
+    eng::Debug::LogError(std::string("Remote => FetchComplete was unsuccessful\nLastFetchStatus: ") +
+                         sdk::firebase::LastFetchStatusName(info.lastFetchStatus));
+    StartCoroutine(SetDefualtVlaue());
+    return;
+  }
+  eng::Ref<AdsManager> self(this);
+  remote.ActivateAsync()->ContinueWithOnMainThread([self](sdk::firebase::Task&) {
+    AdsManager* m = self.get();
+    if (!m) return;
+    auto& rc = sdk::firebase::RemoteConfig::Get();
+    eng::Debug::Log("Remote => Remote data loaded and ready for use. Last fetch time " + rc.Info().FetchTimeText() + ".");
+    m->interstitial_value = rc.GetValue("interstitial").StringValue();
+    m->rewarded_value = rc.GetValue("rewarded").StringValue();
+    m->appOpen_value = rc.GetValue("appOpen_value").StringValue();
+    m->game_version = rc.GetValue("game_version").StringValue();
+    m->isBannerON = rc.GetValue("isBannerON").BooleanValue();
+    m->isNativeBannerON = rc.GetValue("isNativeBannerON").BooleanValue();
+    m->isAppOpenON = rc.GetValue("isAppOpenON").BooleanValue();
+    m->isRewardedON = rc.GetValue("isRewardedON").BooleanValue();
+    m->isIntertitialRewardedON = rc.GetValue("isIntertitialRewardedON").BooleanValue();
+    m->CP_Ads = rc.GetValue("CP_Ads").BooleanValue();
+    m->StartCoroutine(m->CheckNullValue());
+  });
+}
+
+eng::Routine AdsManager::SetDefualtVlaue() {
+  co_await eng::WaitRealtime(0.5);
+  interstitial_value = kDefaultInterstitial;
+  rewarded_value = kDefaultRewarded;
+  isBannerON = isNativeBannerON = isAppOpenON = isRewardedON = isIntertitialRewardedON = CP_Ads = true;
+  appOpen_value = kDefaultAppOpen;
+  game_version = kDefaultGameVersion;
+}
+
+eng::Routine AdsManager::CheckNullValue() {
+  co_await eng::WaitRealtime(0.5);
+  if (Blank(rewarded_value)) {
+    rewarded_value = kDefaultRewarded;
+    eng::Debug::Log("Remote => Rewarded Defualt Called");
+  }
+  if (Blank(interstitial_value)) {
+    interstitial_value = kDefaultInterstitial;
+    eng::Debug::Log("Remote => interstitial Defualt Called");
+  }
+  if (Blank(appOpen_value)) {
+    appOpen_value = kDefaultAppOpen;
+    eng::Debug::Log("Remote => AppOpen Defualt Called");
+  }
+  if (Blank(game_version)) {
+    game_version = kDefaultGameVersion;
+    eng::Debug::Log(std::string("Remote => Game Version is ") + kDefaultGameVersion);
+  }
+}
+
+// ---- country lookup -------------------------------------------------------------------------------------
+// Left unstarted, as nothing in the game depends on the country; the address is a scene-free constant
+// of the maker's web host so that a run never reaches a third-party service.
+
+void AdsManager::SetCountry() { StartCoroutine(CountryLookup()); }
+
+eng::Routine AdsManager::CountryLookup() {
+  co_await eng::WaitRealtime(1);
+  auto request = eng::Engine::Current().Service<eng::HttpClient>().Get("http://maker.test/geo/country.json");
+  co_await eng::Await(request);
+  io::Data doc;
+  std::string error;
+  if (request->result() != eng::HttpResult::Success || !io::Data::Parse(request->text(), doc, error) ||
+      !doc.isObject()) {
+    eng::Debug::LogError("Failed to get country data");
+    co_return;
+  }
+  IpApiData data;
+  data.country = doc.GetString("country");
+  (void)IsListedCountry(data.country);  // the result is not kept
+}
+
+bool AdsManager::IsListedCountry(std::string_view code) {
+  std::string lower(code);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* listed : {"ru", "cu", "ir", "kp", "sd", "sy", "ua"})
+    if (lower == listed) return true;
+  return false;
+}
+
+// ---- requests -------------------------------------------------------------------------------------------
 
 uint64_t AdsManager::Record(AdRequestKind kind, bool withRewardAction) {
   AdRequest r;
@@ -91,6 +313,12 @@ void AdsManager::Finish(uint64_t request, AdRequestResult result) {
     }
 }
 
+AdRequestResult AdsManager::ResultOf(uint64_t request) const {
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+    if (it->id == request) return it->result;
+  return AdRequestResult::Done;
+}
+
 int AdsManager::RequestCount(AdRequestKind kind) const {
   int n = 0;
   for (const AdRequest& r : requests_) n += r.kind == kind ? 1 : 0;
@@ -102,15 +330,12 @@ void AdsManager::Guarded(const char* operation, uint64_t request, const std::fun
     body();
   } catch (const std::exception& e) {
     eng::Debug::LogError(std::string("orvel => ") + operation + " failed: " + e.what());
-    Finish(request, AdRequestResult::Failed);
+    if (request) Finish(request, AdRequestResult::Failed);
   } catch (...) {
     eng::Debug::LogError(std::string("orvel => ") + operation + " failed");
-    Finish(request, AdRequestResult::Failed);
+    if (request) Finish(request, AdRequestResult::Failed);
   }
 }
-
-bool AdsManager::NoAdsPurchased() const { return Keys::RemoveAds.Get() != 0; }
-bool AdsManager::NoCPPurchased() const { return Keys::RemoveCP.Get() != 0; }
 
 void AdsManager::ShowAds() {
   uint64_t r = Record(AdRequestKind::Interstitial);
@@ -144,6 +369,22 @@ void AdsManager::ShowBanner() {
   Guarded("ShowBanner", r, [&] {
     if (Disable || !isBannerON || BothPurchased()) return Finish(r, AdRequestResult::Gated);
     BannerAds(r);
+    if (!refreshBannerTimer) return;
+    if (!(bannerRefreshTime > 0) || !std::isfinite(bannerRefreshTime)) {
+      eng::Debug::LogError("orvel => Banner refresh not started: bannerRefreshTime " + std::to_string(bannerRefreshTime) +
+                           " is not above 0 seconds");
+      return;
+    }
+    if (bannerRoutine_) StopCoroutine(bannerRoutine_);
+    bannerRoutine_ = StartCoroutine(RefreshBanner());
+  });
+}
+
+void AdsManager::BannerRefresh() {
+  Guarded("BannerRefresh", 0, [&] {
+    if (bannerRoutine_) StopCoroutine(bannerRoutine_);
+    bannerRoutine_ = {};
+    ShowBanner();
   });
 }
 
@@ -196,88 +437,356 @@ std::string AdsManager::StorePageAddress(std::string_view host, std::string_view
   return ::StorePageAddress(host, packageName);
 }
 
-// ---- placement ----------------------------------------------------------------------------------------
-// No advertising network is connected yet, so every placement finds nothing ready; the rewarded one
-// may be served by the world-side stand-in.
+// ---- shared steps of the placements -----------------------------------------------------------------------
+
+void AdsManager::SetCanShowAppOpen(bool value) {
+  if (googleAdsManager) googleAdsManager->CanShowAppOpen = value;
+  else if (ads::GoogleAdsContract* g = ads::GoogleAdsContract::Instance()) g->CanShowAppOpen = value;
+}
+
+void AdsManager::UhOh(const char* message) {
+  if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kUhOh, message);
+}
+
+void AdsManager::LogAnalyticsEvent(const char* name) {
+  if (LabAnalytics* analytics = LabAnalytics::Instance()) analytics->LogEvent(name);
+}
+
+void AdsManager::HideNetworkBanners() {
+  if (googleAdsManager) googleAdsManager->HideBanner();
+  if (levelPlayAdsManager) levelPlayAdsManager->HideBanner();
+}
+
+// ---- interstitial ---------------------------------------------------------------------------------------
 
 void AdsManager::InterstitialAds(uint64_t request) {
-  eng::Debug::Log(kNoAds);
-  Finish(request, AdRequestResult::NothingReady);
+  SetCanShowAppOpen(false);
+  if (!NoAdsPurchased()) return ShowAds_RemoteConfig(request);
+  if (!NoCPPurchased()) {
+    ads::ShowSlot(&ads::InHouseAdsContract::InHouseAd);
+    SetCanShowAppOpen(true);
+  }
+  Finish(request, AdRequestResult::Shown);
 }
 
-void AdsManager::AppOpenAds(uint64_t request) {
-  eng::Debug::Log(kNoAds);
-  Finish(request, AdRequestResult::NothingReady);
+void AdsManager::ShowAds_RemoteConfig(uint64_t request) {
+  bool shown = false;
+  // The walk goes on after an advert is shown: later letters are skipped, later unknown characters still
+  // run their fall-back.
+  for (char c : std::string(interstitial_value)) {
+    switch (ads::NetworkOf(c)) {
+      case ads::AdNetwork::Max:
+        if (!shown && maxAdsManager && maxAdsManager->isInterstitialLoaded()) {
+          eng::Debug::Log("Trying to show Max ad");
+          ShowMaxAd();
+          shown = true;
+        }
+        break;
+      case ads::AdNetwork::LevelPlay:
+        if (!shown && levelPlayAdsManager && levelPlayAdsManager->isInterstitialLoaded()) {
+          eng::Debug::Log("Trying to show Ironsource ad");
+          ShowIronsourceAd();
+          shown = true;
+        }
+        break;
+      case ads::AdNetwork::AdMob:
+        if (!shown && googleAdsManager && googleAdsManager->isInterstitialLoaded()) {
+          eng::Debug::Log("Trying to show Admob ad");
+          ShowAdmobAd();
+          shown = true;
+        }
+        break;
+      case ads::AdNetwork::None:
+        eng::Debug::LogError(std::string("Unknown ad network: ") + c);
+        ads::ShowSlot(&ads::InHouseAdsContract::InHouseAd);
+        if (googleAdsManager) {
+          googleAdsManager->HideNativeBanner();
+          googleAdsManager->HideBanner();
+        }
+        if (maxAdsManager) {
+          maxAdsManager->HideBanner();
+          maxAdsManager->HideNativeBanner();
+        }
+        if (levelPlayAdsManager) levelPlayAdsManager->HideBanner();
+        SetCanShowAppOpen(true);
+        LoadAd();
+        LogAnalyticsEvent(AnalyticsEvent::Inter_Failed);
+        break;
+    }
+  }
+  if (!shown) eng::Debug::Log(kNoAds);
+  Finish(request, shown ? AdRequestResult::Shown : AdRequestResult::NothingReady);
 }
 
-void AdsManager::BannerAds(uint64_t request) { Finish(request, AdRequestResult::NothingReady); }
-void AdsManager::BannerCollapsibleAds(uint64_t request) { Finish(request, AdRequestResult::NothingReady); }
-void AdsManager::NativeBannerAds(uint64_t request) { Finish(request, AdRequestResult::NothingReady); }
+void AdsManager::ShowAdmobAd() { googleAdsManager->ShowInterstitialAd(); }
+void AdsManager::ShowIronsourceAd() { levelPlayAdsManager->ShowInterstitialAd(); }
+void AdsManager::ShowMaxAd() { maxAdsManager->ShowInterstitialAd(); }
+
+// ---- rewarded -------------------------------------------------------------------------------------------
 
 void AdsManager::RewardedAds(uint64_t request, RewardAction rewardedAction) {
-  // The action is kept only for this request, and runs at most once.
+  SetCanShowAppOpen(false);
+  Rewarded_RemoteConfig(request, std::move(rewardedAction));
+}
+
+ads::RewardCallback AdsManager::RewardCallbackFor(uint64_t request, RewardAction rewardedAction) {
+  // One per show; the action is kept only for this request and runs at most once.
   auto action = std::make_shared<RewardAction>(std::move(rewardedAction));
-  auto* standIn = eng::Engine::Current().TryService<RewardedStandIn>();
-  if (standIn && standIn->available) {
-    eng::Debug::Log("Trying to show stand-in ad");
-    ++standIn->shown;
-    if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) {
-      OnRewardedResult(request, action, false);
-      return AfterFullScreenAd();
+  eng::Ref<AdsManager> self(this);
+  return [self, request, action](bool earned) {
+    AdsManager* m = self.get();
+    if (!m) return;
+    m->Guarded("ShowRewardedAds", request, [&] {
+      if (!earned) {
+        m->Finish(request, AdRequestResult::NotRewarded);
+        m->WatchCompleteAdPopUp();
+        return;
+      }
+      m->Finish(request, AdRequestResult::Shown);
+      RewardAction run = std::move(*action);
+      *action = nullptr;
+      if (run) run();
+    });
+  };
+}
+
+void AdsManager::Rewarded_RemoteConfig(uint64_t request, RewardAction rewardedAction) {
+  ads::RewardCallback callback = RewardCallbackFor(request, std::move(rewardedAction));
+  if (!googleAdsManager && !maxAdsManager && !levelPlayAdsManager && ServeWithStandIn(request, callback)) return;
+  bool shown = false;
+  for (char c : std::string(rewarded_value)) {
+    switch (ads::NetworkOf(c)) {
+      case ads::AdNetwork::Max:
+        if (!shown && maxAdsManager && maxAdsManager->isRewardedLoaded()) {
+          eng::Debug::Log("Trying to show Max ad");
+          shown = true;
+          R_ShowMaxAd(callback);
+        }
+        break;
+      case ads::AdNetwork::LevelPlay:
+        if (!shown && levelPlayAdsManager && levelPlayAdsManager->isRewardedLoaded()) {
+          eng::Debug::Log("Trying to show Ironsource ad");
+          shown = true;
+          R_ShowIronsourceAd(callback);
+        }
+        break;
+      case ads::AdNetwork::AdMob:
+        if (!shown && googleAdsManager && googleAdsManager->RewardedLoaded) {
+          eng::Debug::Log("Trying to show Admob ad");
+          shown = true;
+          R_ShowAdmobAd(callback);
+        }
+        break;
+      case ads::AdNetwork::None:
+        eng::Debug::LogError(std::string("Unknown ad network: ") + c);
+        UhOh(kNoRewardedLong);
+        SetCanShowAppOpen(true);
+        LoadAd();
+        LogAnalyticsEvent(AnalyticsEvent::Rewarded_Failed);
+        break;
     }
-    if (StartCoroutine(WatchStandInRewarded(request, action, standIn->outcome, standIn->watchSeconds))) return;
   }
-  if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kUhOh, kNoRewardedShort);
+  if (shown) return;  // the request ends with the advert's callback
+  UhOh(kNoRewardedShort);
   eng::Debug::Log(kNoAds);
   Finish(request, AdRequestResult::NothingReady);
 }
 
-eng::Routine AdsManager::WatchStandInRewarded(uint64_t request, std::shared_ptr<RewardAction> action,
-                                              RewardedStandIn::Outcome outcome, double watchSeconds) {
-  // Adverts play over the game, so the watch counts real time.
-  co_await eng::WaitRealtime(watchSeconds);
-  if (outcome == RewardedStandIn::Outcome::WatchedToEnd) OnRewardedResult(request, action, true);
-  else Finish(request, AdRequestResult::NotRewarded);  // closed early: no reward, no popup
-  AfterFullScreenAd();
-}
-
-void AdsManager::AfterFullScreenAd() {
-  // The framework reloads after every full-screen advert that closes or fails to show, and that reload
-  // sets the game running again: a caller that paused before asking finds the game running afterwards.
-  eng::Time::SetTimeScale(1);
-}
-
-void AdsManager::OnRewardedResult(uint64_t request, const std::shared_ptr<RewardAction>& action, bool earned) {
-  Guarded("ShowRewardedAds", request, [&] {
-    if (!earned) {
-      Finish(request, AdRequestResult::NotRewarded);
-      WatchCompleteAdPopUp();
-      return;
-    }
-    Finish(request, AdRequestResult::Shown);
-    RewardAction run = std::move(*action);
-    *action = nullptr;
-    if (run) run();
-  });
-}
+void AdsManager::R_ShowAdmobAd(ads::RewardCallback callback) { googleAdsManager->ShowRewardedAd(std::move(callback)); }
+void AdsManager::R_ShowIronsourceAd(ads::RewardCallback callback) { levelPlayAdsManager->ShowRewardedAd(std::move(callback)); }
+void AdsManager::R_ShowMaxAd(ads::RewardCallback callback) { maxAdsManager->ShowRewardedAd(std::move(callback)); }
 
 void AdsManager::WatchCompleteAdPopUp() {
   if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kAttention, kWatchFull);
 }
 
+bool AdsManager::ServeWithStandIn(uint64_t request, const ads::RewardCallback& callback) {
+  auto* standIn = eng::Engine::Current().TryService<RewardedStandIn>();
+  if (!standIn || !standIn->available) return false;
+  eng::Debug::Log("Trying to show stand-in ad");
+  ++standIn->shown;
+  if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) {
+    callback(false);
+    LoadAd();
+    return true;
+  }
+  (void)request;
+  return static_cast<bool>(
+      StartCoroutine(WatchStandIn(callback, static_cast<int>(standIn->outcome), standIn->watchSeconds)));
+}
+
+eng::Routine AdsManager::WatchStandIn(ads::RewardCallback callback, int outcome, double watchSeconds) {
+  // Adverts play over the game, so the watch counts real time.
+  co_await eng::WaitRealtime(watchSeconds);
+  if (outcome == static_cast<int>(RewardedStandIn::Outcome::WatchedToEnd)) callback(true);
+  LoadAd();
+}
+
+// ---- app open -------------------------------------------------------------------------------------------
+
+void AdsManager::AppOpenAds(uint64_t request) {
+  if (NoAdsPurchased()) {
+    if (!NoCPPurchased()) ads::ShowSlot(&ads::InHouseAdsContract::AppOpen);
+    return Finish(request, AdRequestResult::Shown);
+  }
+  // Network app-open adverts wait for the start-up to allow them.
+  if (Keys::EnableAds.Get() != 1) return Finish(request, AdRequestResult::Gated);
+  ads::HideSlot(&ads::InHouseAdsContract::AppOpen);
+  AppOpen_RemoteConfig(request);
+}
+
+void AdsManager::AppOpen_RemoteConfig(uint64_t request) {
+  bool shown = false;
+  for (char c : std::string(appOpen_value)) {
+    switch (ads::AppOpenNetworkOf(c)) {
+      case ads::AdNetwork::Max:
+        if (!shown && maxAdsManager && maxAdsManager->IsHighAppOpenAdAvailable()) {
+          ShowAppOpenAd_AppLovin();
+          shown = true;
+        }
+        break;
+      case ads::AdNetwork::AdMob:
+        if (!shown && googleAdsManager && googleAdsManager->IsAppOpenAdAvailable()) {
+          ShowAppOpenAd_Admob();
+          shown = true;
+        }
+        break;
+      default:
+        if (!(googleAdsManager && googleAdsManager->NativeStatus())) ads::ShowSlot(&ads::InHouseAdsContract::AppOpen);
+        SetCanShowAppOpen(true);
+        LogAnalyticsEvent(AnalyticsEvent::AppOpen_Failed);
+        break;
+    }
+  }
+  if (!shown) eng::Debug::Log(kNoAds);
+  Finish(request, shown ? AdRequestResult::Shown : AdRequestResult::NothingReady);
+}
+
+void AdsManager::ShowAppOpenAd_Admob() {
+  if (googleAdsManager->IsAppOpenAdAvailable()) googleAdsManager->ShowAppOpenAd();
+}
+
+void AdsManager::ShowAppOpenAd_AppLovin() {
+  if (maxAdsManager->IsHighAppOpenAdAvailable()) maxAdsManager->ShowHighAppOpenAd();
+}
+
+// ---- banners --------------------------------------------------------------------------------------------
+
+void AdsManager::InHouseBanner() {
+  if (Banner == BannerType::SmallBanner) ads::ShowSlot(&ads::InHouseAdsContract::BannerInHouse);
+  else if (Banner == BannerType::LargeBanner) ads::ShowSlot(&ads::InHouseAdsContract::LargeBannerInHouse);
+}
+
+void AdsManager::BannerAds(uint64_t request) {
+  // Other networks' banners come only through the AdMob adapter's own fall-back chain.
+  if (NoAdsPurchased()) InHouseBanner();
+  else if (Banner != BannerType::None && googleAdsManager) googleAdsManager->ShowBanner();
+  Finish(request, AdRequestResult::Done);
+}
+
+void AdsManager::BannerCollapsibleAds(uint64_t request) {
+  // The in-house replacement follows the main banner's size.
+  if (NoAdsPurchased()) InHouseBanner();
+  else if (collapsibleBanner != BannerType::None && googleAdsManager) googleAdsManager->ShowCollapsibleBanner();
+  Finish(request, AdRequestResult::Done);
+}
+
+void AdsManager::NativeBannerAds(uint64_t request) {
+  if (!NoAdsPurchased()) {
+    if (googleAdsManager) googleAdsManager->ShowNativeBanner();
+  } else if (!NoCPPurchased()) {
+    ads::ShowSlot(&ads::InHouseAdsContract::NativeInHouse);
+  }
+  Finish(request, AdRequestResult::Done);
+}
+
+eng::Routine AdsManager::RefreshBanner() {
+  // Whole seconds of game time: the banner is not refreshed while the game is paused.
+  timeLeft = bannerRefreshTime;
+  eng::Debug::Log("Banner Refreshing");
+  for (;;) {
+    co_await eng::WaitSeconds(1);
+    timeLeft -= 1;
+    if (timeLeft > 0) continue;
+    timeLeft = 0;
+    BannerRefresh();  // stops this routine at its next wait and starts a fresh one
+    eng::Debug::Log("Banner Refreshed..........");
+    timeLeft = bannerRefreshTime;
+    eng::Debug::Log("Banner Refreshing");
+  }
+}
+
+// ---- loading ----------------------------------------------------------------------------------------------
+
+void AdsManager::LoadAd() {
+  Guarded("LoadAd", 0, [&] {
+    // Every full-screen advert ends here; a rewarded one closed before its reward never calls back.
+    for (AdRequest& r : requests_)
+      if (r.kind == AdRequestKind::Rewarded && r.result == AdRequestResult::Pending) r.result = AdRequestResult::NotRewarded;
+    if (loadingRoutine_) StopCoroutine(loadingRoutine_);
+    loadingRoutine_ = StartCoroutine(LoadingAds());
+    // A caller that paused the game before asking for an advert finds it running again.
+    eng::Time::SetTimeScale(1);
+  });
+}
+
+eng::Routine AdsManager::LoadingAds() {
+  ClearMemory();
+  co_await eng::WaitRealtime(1);
+  Guarded("LoadingAds", 0, [&] {
+    SetCanShowAppOpen(true);
+    const bool noAds = NoAdsPurchased();
+    if (ads::GoogleAdsContract* g = googleAdsManager.get()) {
+      if ((!g->interstitialAd || !g->interstitialAd->CanShowAd()) && !noAds) g->LoadInterstitialAd();
+      if (!g->RewardedInterstitialLoaded) g->LoadRewardedInterstitialAd();
+      if (!g->RewardedLoaded) g->LoadRewardedAd();
+      if (!g->IsAppOpenAdAvailable() && !noAds) g->LoadAppOpenAd();
+    }
+    if (ads::LevelPlayAdsContract* lp = levelPlayAdsManager.get()) {
+      if (!lp->isInterstitialLoaded() && !noAds) lp->LoadInterstitial();
+      if (!lp->isRewardedLoaded()) lp->LoadRewarded();
+    }
+    ads::MaxAdsContract* max = maxAdsManager.get();
+    if (max && HaveMemory()) {
+      if (!max->isInterstitialLoaded() && !noAds) max->LoadInterstitial();
+      if (!max->isRewardedLoaded()) max->LoadRewardedAd();
+      if (!max->IsLowAppOpenAdAvailable() && !noAds) max->LoadLowAppOpenAd();
+      if (!max->IsHighAppOpenAdAvailable() && !noAds) max->LoadHighAppOpenAd();
+    }
+  });
+}
+
 // ---- links and purchases ------------------------------------------------------------------------------
 
 void AdsManager::OpenStorePage(uint64_t request) {
-  if (!storeConfig || storeConfig->PackageName.empty()) {
+  // The store page is the Android configuration's package; the store host comes from StoreConfig.
+  std::string package;
+  if (ads::AdsConfigSource* source = ads::AdsConfigSource::Instance())
+    if (source->adsConfigAndroid) package = source->adsConfigAndroid->PackageName;
+  if ((package.empty() || package == "default") && storeConfig) package = storeConfig->PackageName;
+  if (package.empty() || package == "default") {
     eng::Debug::LogError("orvel => No store package name configured; the store page cannot be opened.");
     return Finish(request, AdRequestResult::Failed);
   }
-  eng::Application::OpenURL(StorePageAddress(storeConfig->StoreHost, storeConfig->PackageName));
+  eng::Application::OpenURL(StorePageAddress(storeConfig ? storeConfig->StoreHost : std::string(kStoreHost), package));
   Finish(request, AdRequestResult::Done);
 }
 
 void AdsManager::RecordPurchase(uint64_t request, const Keys::IntKey& key) {
   key.Set(1);
+  if (googleAdsManager) {
+    googleAdsManager->DestroyBanner();
+    googleAdsManager->DestroyNativeBanner();
+  }
+  if (maxAdsManager) {
+    maxAdsManager->DestroyBanner();
+    maxAdsManager->DestroyNativeBanner();
+  }
+  if (levelPlayAdsManager) levelPlayAdsManager->HideBanner();
+  for (ads::InHouseSlot* slot : eng::FindObjectsOfType<ads::InHouseSlot>()) {
+    slot->HideInhouseAd();
+    if (slot->gameObject()->GetComponent<ads::InHouseListTile>()) eng::Destroy(slot->gameObject());
+  }
   Finish(request, AdRequestResult::Done);
   // Whatever the remaining rights allow comes back a second later.
   StartCoroutine(ShowBannerAfterPurchase());
@@ -286,39 +795,4 @@ void AdsManager::RecordPurchase(uint64_t request, const Keys::IntKey& key) {
 eng::Routine AdsManager::ShowBannerAfterPurchase() {
   co_await eng::WaitSeconds(1);
   ShowBanner();
-}
-
-// ---- registry -----------------------------------------------------------------------------------------
-
-void RegisterAdsTypes(io::Registry& r) {
-  RegisterAdsCoreTypes(r);
-  r.AssetType<StoreConfig>("StoreConfig")
-      .Field("PackageName", &StoreConfig::PackageName)
-      .Field("StoreHost", &StoreConfig::StoreHost)
-      .Field("PrivacyPolicyURL", &StoreConfig::PrivacyPolicyURL);
-  r.Component<AdsManager>("AdsManager")
-      .Field("storeConfig", &AdsManager::storeConfig)
-      .Field("Disable", &AdsManager::Disable)
-      .Field("DisableCPAds", &AdsManager::DisableCPAds)
-      .Field("interstitial_value", &AdsManager::interstitial_value)
-      .Field("rewarded_value", &AdsManager::rewarded_value)
-      .Field("appOpen_value", &AdsManager::appOpen_value)
-      .Field("game_version", &AdsManager::game_version)
-      .Field("isBannerON", &AdsManager::isBannerON)
-      .Field("isNativeBannerON", &AdsManager::isNativeBannerON)
-      .Field("isAppOpenON", &AdsManager::isAppOpenON)
-      .Field("isRewardedON", &AdsManager::isRewardedON)
-      .Field("isIntertitialRewardedON", &AdsManager::isIntertitialRewardedON)
-      .Field("CP_Ads", &AdsManager::CP_Ads)
-      .Op("ShowAds", &AdsManager::ShowAds)
-      .OpFn("ShowRewardedAds", io::ArgKind::None, [](AdsManager& m, const io::Arg&) { m.ShowRewardedAds(); })
-      .Op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
-      .Op("ShowBanner", &AdsManager::ShowBanner)
-      .Op("ShowCollapsibleBanner", &AdsManager::ShowCollapsibleBanner)
-      .Op("ShowNativeAd", &AdsManager::ShowNativeAd)
-      .Op("RateUs", &AdsManager::RateUs)
-      .Op("MoreGames", &AdsManager::MoreGames)
-      .Op("OpenPrivacyPolicy", &AdsManager::OpenPrivacyPolicy)
-      .Op("RemoveAds", &AdsManager::RemoveAds)
-      .Op("RemoveCrossPromo", &AdsManager::RemoveCrossPromo);
 }

@@ -1,5 +1,5 @@
 #pragma once
 namespace io { class Registry; }
 
-// AdsManager and the StoreConfig asset.
+// The advertising components and assets (with the ads/core types).
 void RegisterAdsTypes(io::Registry& r);

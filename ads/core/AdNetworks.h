@@ -99,4 +99,13 @@ class LevelPlayAdsContract : public eng::Component {
   virtual void HideBanner() = 0;
 };
 
+// The tracking-authorisation component (consent); the start-up asks it once.
+class AppTrackingContract : public eng::Component {
+ public:
+  AppTrackingContract();
+  static AppTrackingContract* Instance();  // the registered one, never searched
+
+  virtual void ShowTracking() = 0;  // nothing on Android
+};
+
 }  // namespace ads

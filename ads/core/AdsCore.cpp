@@ -22,6 +22,9 @@ MaxAdsContract* MaxAdsContract::Instance() { return LazyInstance<MaxAdsContract>
 LevelPlayAdsContract::LevelPlayAdsContract() { RegisterInstance<LevelPlayAdsContract>(this); }
 LevelPlayAdsContract* LevelPlayAdsContract::Instance() { return PlainInstance<LevelPlayAdsContract>(); }
 
+AppTrackingContract::AppTrackingContract() { RegisterInstance<AppTrackingContract>(this); }
+AppTrackingContract* AppTrackingContract::Instance() { return PlainInstance<AppTrackingContract>(); }
+
 InHouseAdsContract::InHouseAdsContract() { RegisterInstance<InHouseAdsContract>(this); }
 InHouseAdsContract* InHouseAdsContract::Instance() { return LazyInstance<InHouseAdsContract>(); }
 

@@ -15,6 +15,7 @@
 //   - LevelPlayAdsContract::Instance()  the LevelPlay adapter (plain field)
 //   - InHouseAdsContract::Instance()    the holder of the five cross-promotion slots (lazy)
 //   - AdsConfigSource::Instance()       the identifier configuration (lazy)
+//   - AppTrackingContract::Instance()   the tracking-authorisation component (plain field)
 //   - NativeAdsManager::Instance()      the native-slot permission flags (plain field)
 // The concrete classes register in the io::Registry under the names the scenes use ("GoogleAdsManager",
 // "InHouseManager"...); a contract is found by dynamic type, so any subclass serves.
@@ -28,6 +29,8 @@ class AdsHost : public eng::Component {
   AdsHost();
   static AdsHost* Instance();
 
+  // Initialises the three networks (again after the consent dialog closes).
+  virtual void Init() = 0;
   // The device has at least the memory its class needs; asked before every load and show.
   virtual bool HaveMemory() const = 0;
   // After every full-screen advert closes or fails to show: restart the loading routine, game time runs.

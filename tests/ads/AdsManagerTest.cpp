@@ -3,222 +3,594 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ads/AdsManager.h"
+#include "AdsWorld.h"
 #include "ads/RewardedStandIn.h"
-#include "ads/StoreConfig.h"
-#include "platform/device/Device.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
-#include "platform/sdk/popup/NativePopups.h"
-#include "services/PopupView.h"
+#include "platform/net/Http.h"
+#include "services/LabAnalytics.h"
 #include "state/Keys.h"
+
+using testing_support::RewardedOutcome;
 
 namespace {
 
+std::string Template(const std::map<std::string, std::string>& values) {
+  std::string out = R"({"parameters": {)";
+  bool first = true;
+  for (const auto& [k, v] : values) {
+    out += (first ? "" : ",") + std::string("\"") + k + R"(": {"defaultValue": {"value": ")" + v + "\"}}";
+    first = false;
+  }
+  return out + "}}";
+}
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// A started manager with every network's readiness off.
 class AdsTest : public ::testing::Test {
  protected:
-  eng::Engine e;
-  eng::Engine::Scope scope{e};
-  AdsManager* ads = nullptr;
-
+  AdsWorld w;
+  AdsManager& ads = *w.ads;
   void SetUp() override {
-    e.log().SetEchoLevel(eng::LogLevel::Off);
-    auto* go = e.CreateGameObject("AdsManager");
-    ads = go->AddComponent<AdsManager>();
-    auto config = std::make_shared<StoreConfig>();
-    config->PackageName = "com.orvel.pregnant.mother";
-    ads->storeConfig = config;
-    e.CreateGameObject("PopupView", &go->transform())->AddComponent<PopupView>();
-    e.Step(0.02);
+    w.StartUp();
+    w.Mark();
+    w.log().Clear();
   }
-  RewardedStandIn& standIn() { return e.Service<RewardedStandIn>(); }
-  size_t NoAdsLines() { return e.log().Count("No ads available."); }
-  AdRequestResult LastResult() const { return ads->requests().back().result; }
-  std::vector<sdk::popup::PendingPopup> Popups() { return sdk::popup::NativePopups::Get().pending(); }
+  AdRequestResult LastResult() const { return ads.requests().back().result; }
 };
 
 }  // namespace
 
-TEST_F(AdsTest, InstanceIsFoundLazilyAndAgainAfterTheObjectIsReplaced) {
-  EXPECT_EQ(AdsManager::Instance(), ads);
-  // A second copy does not take the place of the first.
-  auto* second = e.CreateGameObject("Second")->AddComponent<AdsManager>();
-  EXPECT_EQ(AdsManager::Instance(), ads);
-  e.Destroy(ads->gameObject());
-  e.Step(0.02);
-  EXPECT_EQ(AdsManager::Instance(), second);
-  e.Destroy(second->gameObject());
-  e.Step(0.02);
-  EXPECT_EQ(AdsManager::Instance(), nullptr);
+// ---- start-up, remote settings, memory ------------------------------------------------------------------
+
+TEST(AdsStartUpTest, TheTimedSequenceRunsItsStepsOnGameTime) {
+  AdsWorld w;
+  w.ads->Banner = BannerType::SmallBanner;
+  struct Step {
+    double at;
+    const char* call;
+  } steps[] = {{1.5, "AdMob.Init(1)"},          {1.5, "AppTracking.ShowTracking"},
+               {2.0, "AdMob.LoadAppOpenAd"},    {2.0, "AdMob.ShowBanner"},
+               {5.0, "AdMob.LoadInterstitialAd"}, {5.0, "MAX.InitializeInterstitialAds"},
+               {12.0, "AdMob.LoadRewardedAd"},  {12.0, "MAX.InitializeRewardedAds"}};
+  w.engine.Step(0);
+  eng::Time::SetTimeScale(0);  // paused game time holds the sequence
+  w.engine.RunFor(5, 0.05);
+  EXPECT_EQ(w.Count("AdMob.Init(1)"), 0);
+  eng::Time::SetTimeScale(1);
+  // The game time at which each call first happened.
+  std::map<std::string, double> firstAt;
+  while (eng::Time::time() < 12.5) {
+    w.engine.Step(0.05);
+    for (const std::string& call : w.calls()) firstAt.emplace(call, eng::Time::time());
+    if (eng::Time::time() < 4.9) EXPECT_EQ(Keys::EnableAds.Get(), 0);
+  }
+  for (const Step& s : steps) {
+    ASSERT_TRUE(firstAt.count(s.call)) << s.call;
+    EXPECT_NEAR(firstAt[s.call], s.at, 0.06) << s.call;
+  }
+  EXPECT_EQ(Keys::EnableAds.Get(), 1);
+  EXPECT_TRUE(w.log().Contains("orvel => Ads Init"));
+  EXPECT_EQ(eng::Device::Current().sleepTimeout(), eng::SleepTimeout::NeverSleep);
+  EXPECT_EQ(w.ads->gameObject()->scene()->name, "DontDestroyOnLoad");
 }
 
-TEST_F(AdsTest, InterstitialAndAppOpenRequestsFindNothingReady) {
-  ads->ShowAds();
-  ads->ShowAds();  // each call is its own request
-  ads->ShowAppOpenAd();
-  EXPECT_EQ(NoAdsLines(), 3u);
-  EXPECT_EQ(ads->RequestCount(AdRequestKind::Interstitial), 2);
-  EXPECT_EQ(ads->RequestCount(AdRequestKind::AppOpen), 1);
-  for (const AdRequest& r : ads->requests()) EXPECT_EQ(r.result, AdRequestResult::NothingReady);
-}
-
-TEST_F(AdsTest, RewardedRequestWithNothingReadyNeverRunsTheAction) {
-  int rewards = 0;
-  eng::Time::SetTimeScale(0);  // no advert is shown, so nothing sets the game running again
-  ads->ShowRewardedAds([&] { ++rewards; });
-  ads->ShowRewardedAds();
-  e.RunFor(30, 0.1);
-  EXPECT_EQ(rewards, 0);
-  EXPECT_EQ(eng::Time::timeScale(), 0.0f);
-  EXPECT_EQ(NoAdsLines(), 2u);
-  ASSERT_EQ(ads->requests().size(), 2u);
-  EXPECT_TRUE(ads->requests()[0].withRewardAction);
-  EXPECT_FALSE(ads->requests()[1].withRewardAction);
-  EXPECT_EQ(LastResult(), AdRequestResult::NothingReady);
-  auto popups = Popups();
-  ASSERT_EQ(popups.size(), 2u);
-  for (const auto& p : popups) {
-    EXPECT_EQ(p.title, "Uh-Oh");
-    EXPECT_EQ(p.message, "Sorry, no ad is available at the moment.");
-    EXPECT_EQ(p.buttons, std::vector<std::string>{"Ok"});
+TEST(AdsStartUpTest, MemoryThresholdsPerClass) {
+  struct Case {
+    Ram memory;
+    int deviceMb;
+    bool haveMemory;
+  } cases[] = {
+      {Ram::None, 0, true},         {Ram::RAM_1024, 1400, false}, {Ram::RAM_1024, 1500, true},
+      {Ram::RAM_2048, 2499, false}, {Ram::RAM_2048, 2500, true},  {Ram::RAM_3072, 3499, false},
+      {Ram::RAM_3072, 3500, true},
+  };
+  for (const Case& c : cases) {
+    AdsWorld w({.deviceMemory = c.deviceMb, .memory = c.memory});
+    w.engine.RunFor(0.2, 0.05);
+    EXPECT_EQ(w.ads->HaveMemory(), c.haveMemory) << static_cast<int>(c.memory) << " " << c.deviceMb;
+    // Without the memory the loading routine leaves MAX out.
+    w.ads->LoadAd();
+    w.engine.RunFor(1.1, 0.05);
+    EXPECT_EQ(w.Count("MAX.LoadRewardedAd") > 0, c.haveMemory) << c.deviceMb;
   }
 }
 
-TEST_F(AdsTest, GatesByPurchaseAndSwitch) {
+TEST(AdsStartUpTest, TheVersionSwitchTakesEffectOnlyWhenComputed) {
+  const std::string disabling = Template({{"game_version", "1.0"}});  // the device's version
+  {
+    AdsWorld w({.remoteTemplate = disabling});  // fetched before start-up step 2
+    w.StartUp();
+    EXPECT_TRUE(w.ads->Disable);
+    EXPECT_EQ(w.Count("AdMob.ShowBanner"), 0);
+    w.admob->interstitialReady = w.admob->RewardedLoaded = true;
+    w.ads->ShowAds();
+    w.ads->ShowRewardedAds();
+    EXPECT_EQ(w.Count("AdMob.ShowInterstitialAd") + w.Count("AdMob.ShowRewardedAd"), 0);
+  }
+  {
+    AdsWorld w({.remoteTemplate = disabling, .fetchLatency = 3});  // arrives after step 2
+    w.StartUp();
+    EXPECT_EQ(w.ads->game_version, "1.0");
+    EXPECT_FALSE(w.ads->Disable);
+    w.admob->interstitialReady = true;
+    w.ads->ShowAds();
+    EXPECT_EQ(w.Count("AdMob.ShowInterstitialAd"), 1);
+  }
+}
+
+TEST(AdsStartUpTest, BlankRemoteValuesAreReplacedOneByOne) {
+  AdsWorld w({.remoteTemplate = Template({{"interstitial", "   "}, {"rewarded", ""}, {"appOpen_value", "  "},
+                                          {"game_version", ""}, {"isBannerON", "false"}})});
+  w.engine.RunFor(0.3, 0.05);
+  EXPECT_EQ(w.ads->interstitial_value, "   ");  // activated, not yet checked
+  w.engine.RunFor(0.6, 0.05);
+  EXPECT_EQ(w.ads->interstitial_value, "AIM");
+  EXPECT_EQ(w.ads->rewarded_value, "AIM");
+  EXPECT_EQ(w.ads->appOpen_value, "AM");
+  EXPECT_EQ(w.ads->game_version, "0.0.0");
+  EXPECT_FALSE(w.ads->isBannerON);
+  for (const char* line : {"Remote => interstitial Defualt Called", "Remote => Rewarded Defualt Called",
+                           "Remote => AppOpen Defualt Called", "Remote => Game Version is 0.0.0"})
+    EXPECT_EQ(w.Logged(line), 1u) << line;
+  EXPECT_TRUE(w.log().Contains("Remote => Remote data loaded and ready for use. Last fetch time "));
+}
+
+TEST(AdsStartUpTest, AnOfflineFirstLaunchFallsBackToTheDefaultsAndStartsUpAllTheSame) {
+  AdsWorld w({.offline = true});
+  w.ads->interstitial_value = "Q";
+  w.StartUp();
+  EXPECT_EQ(w.Logged("Remote => FetchComplete was unsuccessful\nLastFetchStatus: Failure"), 1u);
+  EXPECT_EQ(w.ads->interstitial_value, "AIM");
+  EXPECT_EQ(w.ads->appOpen_value, "AM");
+  EXPECT_TRUE(w.log().Contains("orvel => Rewarded Ads Is Loadind"));
+  w.ads->ShowAds();
+  EXPECT_EQ(w.Last(AdRequestKind::Interstitial).result, AdRequestResult::NothingReady);
+}
+
+// ---- the three priority walks ---------------------------------------------------------------------------
+
+TEST_F(AdsTest, InterstitialWalks) {
+  const std::vector<std::string> fallBack = {"InHouseAd.ShowAd", "AdMob.HideNativeBanner", "AdMob.HideBanner",
+                                             "MAX.HideBanner", "MAX.HideNativeBanner", "LevelPlay.HideBanner"};
   struct Case {
-    const char* name;
-    int removeAds, removeCP;
-    bool disable;
-    AdRequestResult interstitial, rewarded, banner;
+    const char* order;
+    bool admob, levelPlay, max;
+    std::vector<std::string> shows;  // the network shows, in order
+    int fallBacks;
+    bool noAds;
   } cases[] = {
-      {"nothing owned", 0, 0, false, AdRequestResult::NothingReady, AdRequestResult::NothingReady,
-       AdRequestResult::NothingReady},
-      {"ads removed", 1, 0, false, AdRequestResult::NothingReady, AdRequestResult::NothingReady,
-       AdRequestResult::NothingReady},
-      {"both owned (any non-zero)", 2, 1, false, AdRequestResult::Gated, AdRequestResult::NothingReady,
-       AdRequestResult::Gated},
-      {"switched off by version", 0, 0, true, AdRequestResult::Gated, AdRequestResult::Gated,
-       AdRequestResult::Gated},
+      {"AIM", false, false, true, {"MAX.ShowInterstitialAd"}, 0, false},
+      {"AIM", false, false, false, {}, 0, true},
+      {"AIM", true, true, true, {"AdMob.ShowInterstitialAd"}, 0, false},
+      {"MIA", true, true, false, {"LevelPlay.ShowInterstitialAd"}, 0, false},
+      {"X", true, false, false, {}, 1, true},
+      {"AX", true, false, false, {"AdMob.ShowInterstitialAd"}, 1, false},
+      {"aXa", true, false, false, {}, 3, true},
+      {"", true, true, true, {}, 0, true},
   };
   for (const Case& c : cases) {
-    Keys::RemoveAds.Set(c.removeAds);
-    Keys::RemoveCP.Set(c.removeCP);
-    ads->Disable = c.disable;
-    ads->ClearRequests();
-    ads->ShowAds();
-    EXPECT_EQ(LastResult(), c.interstitial) << c.name;
-    ads->ShowRewardedAds([] {});
-    EXPECT_EQ(LastResult(), c.rewarded) << c.name;
-    AdsManager& m = *ads;
-    const std::function<void()> shows[] = {[&] { m.ShowBanner(); }, [&] { m.ShowCollapsibleBanner(); },
-                                           [&] { m.ShowNativeAd(); }, [&] { m.ShowAppOpenAd(); }};
-    for (const auto& show : shows) {
-      show();
-      EXPECT_EQ(LastResult(), c.banner) << c.name;
+    SCOPED_TRACE(c.order);
+    w.Mark();
+    w.log().Clear();
+    ads.interstitial_value = c.order;
+    w.admob->interstitialReady = c.admob;
+    w.levelPlay->interstitialReady = c.levelPlay;
+    w.max->interstitialReady = c.max;
+    w.admob->CanShowAppOpen = true;
+    ads.ShowAds();
+    std::vector<std::string> shows;
+    for (const std::string& call : w.Since())
+      if (call.find("ShowInterstitialAd") != std::string::npos) shows.push_back(call);
+    EXPECT_EQ(shows, c.shows);
+    int inHouse = 0;
+    for (const std::string& call : w.Since()) inHouse += call == "InHouseAd.ShowAd";
+    EXPECT_EQ(inHouse, c.fallBacks);
+    if (c.fallBacks) {
+      for (const std::string& call : fallBack) EXPECT_TRUE(Contains(w.Since(), call)) << call;
+      EXPECT_EQ(w.Logged("PM => Inter_Failed"), static_cast<size_t>(c.fallBacks));
+      EXPECT_TRUE(w.log().Contains("Unknown ad network: X") || w.log().Contains("Unknown ad network: a"));
+      EXPECT_TRUE(ads.googleAdsManager->CanShowAppOpen);
+    } else if (!c.shows.empty()) {
+      EXPECT_FALSE(w.admob->CanShowAppOpen) << "cleared before the interstitial";
+    }
+    EXPECT_EQ(w.Logged("No ads available."), c.noAds ? 1u : 0u);
+    EXPECT_EQ(LastResult(), c.shows.empty() ? AdRequestResult::NothingReady : AdRequestResult::Shown);
+  }
+}
+
+TEST_F(AdsTest, RewardedWalks) {
+  const std::string shortText = "Sorry, no ad is available at the moment.";
+  const std::string longText = "Sorry, no ad is available at the moment. Please try again later.";
+  struct Case {
+    const char* order;
+    bool admob, levelPlay, max;
+    const char* show;
+    std::vector<std::string> popups;
+  } cases[] = {
+      {"AIM", true, true, true, "AdMob.ShowRewardedAd", {}},
+      {"AIM", false, true, true, "LevelPlay.ShowRewardedAd", {}},
+      {"MIA", true, false, true, "MAX.ShowRewardedAd", {}},
+      {"AIM", false, false, false, nullptr, {shortText}},
+      {"", true, true, true, nullptr, {shortText}},
+      {"Z", true, true, true, nullptr, {longText, shortText}},
+      {"AZ", true, false, false, "AdMob.ShowRewardedAd", {longText}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    w.Mark();
+    w.log().Clear();
+    w.DismissPopups();
+    ads.rewarded_value = c.order;
+    w.admob->RewardedLoaded = c.admob;
+    w.levelPlay->rewardedReady = c.levelPlay;
+    w.max->rewardedReady = c.max;
+    int rewards = 0;
+    ads.ShowRewardedAds([&] { ++rewards; });
+    int shows = 0;
+    for (const std::string& call : w.Since()) shows += call.find("ShowRewardedAd") != std::string::npos;
+    EXPECT_EQ(shows, c.show ? 1 : 0);
+    if (c.show) EXPECT_TRUE(Contains(w.Since(), c.show));
+    EXPECT_EQ(rewards, c.show ? 1 : 0);
+    std::vector<std::string> texts;
+    for (const auto& p : w.Popups()) {
+      EXPECT_EQ(p.title, "Uh-Oh");
+      texts.push_back(p.message);
+    }
+    EXPECT_EQ(texts, c.popups);
+    if (std::string(c.order).find('Z') != std::string::npos) EXPECT_EQ(w.Logged("PM => Rewarded_Failed"), 1u);
+  }
+}
+
+TEST_F(AdsTest, TheRewardActionRunsOnlyAfterTheRewardAndFailureSaysWatchTheFullAd) {
+  struct Case {
+    RewardedOutcome outcome;
+    int rewards;
+    const char* popup;
+    AdRequestResult result;
+  } cases[] = {
+      {RewardedOutcome::Earned, 1, nullptr, AdRequestResult::Shown},
+      {RewardedOutcome::FailsToShow, 0, "Watch the full ad to receive your reward.", AdRequestResult::NotRewarded},
+      {RewardedOutcome::ClosedEarly, 0, nullptr, AdRequestResult::NotRewarded},
+  };
+  for (const Case& c : cases) {
+    w.DismissPopups();
+    w.admob->RewardedLoaded = true;
+    w.admob->rewardedOutcome = c.outcome;
+    eng::Time::SetTimeScale(0);  // the caller paused the game
+    int rewards = 0;
+    ads.ShowRewardedAds([&] { ++rewards; });
+    EXPECT_EQ(rewards, c.rewards);
+    EXPECT_EQ(LastResult(), c.result);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "the advert's end sets the game running";
+    auto popups = w.Popups();
+    ASSERT_EQ(popups.size(), c.popup ? 1u : 0u);
+    if (c.popup) {
+      EXPECT_EQ(popups[0].title, "Attention");
+      EXPECT_EQ(popups[0].message, c.popup);
     }
   }
 }
 
-TEST_F(AdsTest, RemoteSwitchesGateTheirFormat) {
-  ads->isRewardedON = false;
-  ads->isBannerON = false;
-  ads->isAppOpenON = false;
-  ads->isNativeBannerON = false;
-  ads->ShowRewardedAds();
-  ads->ShowBanner();
-  ads->ShowCollapsibleBanner();
-  ads->ShowAppOpenAd();
-  ads->ShowNativeAd();
-  for (const AdRequest& r : ads->requests()) EXPECT_EQ(r.result, AdRequestResult::Gated) << ToString(r.kind);
-  EXPECT_EQ(NoAdsLines(), 0u);
+TEST_F(AdsTest, AppOpenWalks) {
+  struct Case {
+    const char* order;
+    bool admob, max, nativeBanner;
+    const char* show;
+    int slotShows;
+    bool noAds;
+  } cases[] = {
+      {"AM", true, true, false, "AdMob.ShowAppOpenAd", 0, false},
+      {"MA", true, true, false, "MAX.ShowHighAppOpenAd", 0, false},
+      {"AM", false, false, false, nullptr, 0, true},
+      {"AIM", true, false, false, "AdMob.ShowAppOpenAd", 1, false},  // 'I' names no app-open network
+      {"AIM", true, false, true, "AdMob.ShowAppOpenAd", 0, false},   // a native banner keeps the slot away
+      {"x", false, false, false, nullptr, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    w.Mark();
+    w.log().Clear();
+    ads.appOpen_value = c.order;
+    w.admob->appOpenReady = c.admob;
+    w.max->highAppOpenReady = c.max;
+    w.admob->nativeExists = c.nativeBanner;
+    ads.ShowAppOpenAd();
+    auto since = w.Since();
+    EXPECT_EQ(since.front(), "AppOpen.HideInhouseAd");
+    if (c.show) EXPECT_TRUE(Contains(since, c.show));
+    EXPECT_EQ(std::count(since.begin(), since.end(), "AppOpen.ShowAd"), c.slotShows);
+    bool fallBack = std::string(c.order).find_first_not_of("AM") != std::string::npos;
+    EXPECT_EQ(w.Logged("PM => AppOpen_Failed"), fallBack ? 1u : 0u);
+    EXPECT_EQ(w.Logged("No ads available."), c.noAds ? 1u : 0u);
+    EXPECT_FALSE(w.log().Contains("Unknown ad network"));
+  }
 }
 
-TEST_F(AdsTest, RemoveAdsRecordsThePurchaseAndShowsTheBannerASecondLater) {
-  ads->RemoveAds();
+TEST_F(AdsTest, AppOpenWaitsForTheStartUpToAllowIt) {
+  Keys::EnableAds.Set(0);
+  w.admob->appOpenReady = true;
+  ads.ShowAppOpenAd();
+  EXPECT_TRUE(w.Since().empty());
+}
+
+// ---- gates and purchases ----------------------------------------------------------------------------------
+
+TEST_F(AdsTest, PurchasesDecideWhatEachPlacementShows) {
+  struct Case {
+    int removeAds, removeCP;
+    std::vector<std::string> interstitial, banner, native, appOpen;
+    AdRequestResult interstitialResult;
+  } cases[] = {
+      {0, 0, {"AdMob.ShowInterstitialAd"}, {"AdMob.ShowBanner"}, {"AdMob.ShowNativeBanner"}, {"AdMob.ShowAppOpenAd"},
+       AdRequestResult::Shown},
+      {0, 1, {"AdMob.ShowInterstitialAd"}, {"AdMob.ShowBanner"}, {"AdMob.ShowNativeBanner"}, {"AdMob.ShowAppOpenAd"},
+       AdRequestResult::Shown},
+      {1, 0, {"InHouseAd.ShowAd"}, {"BannerInHouse.ShowAd"}, {"NativeInHouse.ShowAd"}, {"AppOpen.ShowAd"},
+       AdRequestResult::Shown},
+      {1, 1, {}, {}, {}, {}, AdRequestResult::Gated},
+  };
+  ads.Banner = BannerType::SmallBanner;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.removeAds) + std::to_string(c.removeCP));
+    Keys::RemoveAds.Set(c.removeAds);
+    Keys::RemoveCP.Set(c.removeCP);
+    auto after = [&](const std::function<void()>& request) {
+      w.admob->interstitialReady = w.admob->appOpenReady = true;
+      w.Mark();
+      request();
+      std::vector<std::string> shows;
+      for (const std::string& call : w.Since())
+        if (call.find("Show") != std::string::npos) shows.push_back(call);
+      return shows;
+    };
+    EXPECT_EQ(after([&] { ads.ShowAds(); }), c.interstitial);
+    EXPECT_EQ(LastResult(), c.interstitialResult);
+    EXPECT_EQ(after([&] { ads.ShowBanner(); }), c.banner);
+    EXPECT_EQ(after([&] { ads.ShowNativeAd(); }), c.native);
+    EXPECT_EQ(after([&] { ads.ShowAppOpenAd(); }), c.appOpen);
+    // Rewarded adverts ignore the purchases.
+    w.admob->RewardedLoaded = true;
+    int rewards = 0;
+    ads.ShowRewardedAds([&] { ++rewards; });
+    EXPECT_EQ(rewards, 1);
+  }
+}
+
+TEST_F(AdsTest, TheInHouseBannerFollowsTheBannerSize) {
+  Keys::RemoveAds.Set(1);
+  struct Case {
+    BannerType banner;
+    const char* slot;
+  } cases[] = {{BannerType::SmallBanner, "BannerInHouse.ShowAd"},
+               {BannerType::LargeBanner, "LargeBannerInHouse.ShowAd"},
+               {BannerType::None, nullptr}};
+  for (const Case& c : cases) {
+    ads.Banner = c.banner;
+    ads.collapsibleBanner = BannerType::None;  // the in-house choice follows Banner for both
+    for (const std::function<void()>& show : {std::function<void()>([&] { ads.ShowBanner(); }),
+                                              std::function<void()>([&] { ads.ShowCollapsibleBanner(); })}) {
+      w.Mark();
+      show();
+      EXPECT_EQ(w.Since(), c.slot ? std::vector<std::string>{c.slot} : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(AdsTest, RemoteSwitchesAndTheVersionSwitchGateTheirFormats) {
+  ads.isRewardedON = ads.isBannerON = ads.isAppOpenON = ads.isNativeBannerON = false;
+  ads.ShowRewardedAds();
+  ads.ShowBanner();
+  ads.ShowCollapsibleBanner();
+  ads.ShowAppOpenAd();
+  ads.ShowNativeAd();
+  ads.isRewardedON = ads.isBannerON = ads.isAppOpenON = ads.isNativeBannerON = true;
+  ads.Disable = true;
+  ads.ShowAds();
+  ads.ShowRewardedAds();
+  ads.ShowBanner();
+  for (const AdRequest& r : ads.requests())
+    if (r.realTime >= eng::Time::unscaledTime()) EXPECT_EQ(r.result, AdRequestResult::Gated) << ToString(r.kind);
+  EXPECT_TRUE(w.Since().empty());
+}
+
+TEST_F(AdsTest, RemoveAdsClearsTheNetworkBannersAndSlotsAndShowsTheBannerASecondLater) {
+  ads.Banner = BannerType::SmallBanner;
+  eng::GameObject* tile = w.Create("Tile");
+  tile->AddComponent<testing_support::ScriptedSlot>();
+  tile->AddComponent<testing_support::ScriptedListTile>();
+  ads.RemoveAds();
   EXPECT_EQ(Keys::RemoveAds.Get(), 1);
-  EXPECT_EQ(ads->RequestCount(AdRequestKind::Banner), 0);
-  e.RunFor(1.1, 0.05);
-  EXPECT_EQ(ads->RequestCount(AdRequestKind::Banner), 1);
-  ads->RemoveAds();
-  e.RunFor(1.1, 0.05);
-  EXPECT_EQ(Keys::RemoveAds.Get(), 1);
-  EXPECT_EQ(ads->RequestCount(AdRequestKind::Banner), 2);
-  ads->RemoveCrossPromo();
+  auto since = w.Since();
+  for (const char* call : {"AdMob.DestroyBanner", "AdMob.DestroyNativeBanner", "MAX.DestroyBanner",
+                           "MAX.DestroyNativeBanner", "LevelPlay.HideBanner", "InHouseAd.HideInhouseAd",
+                           "BannerInHouse.HideInhouseAd", "Tile.HideInhouseAd"})
+    EXPECT_TRUE(Contains(since, call)) << call;
+  w.engine.RunFor(0.9, 0.05);
+  EXPECT_EQ(w.Count("BannerInHouse.ShowAd"), 0);
+  w.engine.RunFor(0.2, 0.05);
+  EXPECT_EQ(w.Count("BannerInHouse.ShowAd"), 1);
+  EXPECT_EQ(w.engine.Find("Tile"), nullptr) << "a list tile leaves with the purchase";
+  ads.RemoveAds();  // twice changes nothing further; the banner comes back again
+  w.engine.RunFor(1.1, 0.05);
+  EXPECT_EQ(w.Count("BannerInHouse.ShowAd"), 2);
+  ads.RemoveCrossPromo();
   EXPECT_EQ(Keys::RemoveCP.Get(), 1);
+  w.engine.RunFor(1.1, 0.05);
+  EXPECT_EQ(w.Count("BannerInHouse.ShowAd"), 2) << "both purchases: no banner at all";
 }
 
-TEST_F(AdsTest, RewardedStandInRunsTheActionOnceAfterAWatchInRealTime) {
+// ---- banner refresh and loading ---------------------------------------------------------------------------
+
+TEST_F(AdsTest, ShowingTheBannerAgainRestartsTheRefreshCountdown) {
+  ads.Banner = BannerType::SmallBanner;
+  ads.refreshBannerTimer = true;
+  ASSERT_TRUE(ads.SetBannerRefreshTime(5));
+  ads.ShowBanner();
+  w.engine.RunFor(3.02, 0.05);
+  ads.ShowBanner();
+  EXPECT_EQ(ads.timeLeft, 5);
+  w.engine.RunFor(4.5, 0.05);
+  EXPECT_EQ(w.Logged("Banner Refreshed.........."), 0u);
+  w.engine.RunFor(0.6, 0.05);
+  EXPECT_EQ(w.Logged("Banner Refreshed.........."), 1u);
+  EXPECT_EQ(w.Count("AdMob.ShowBanner"), 3);
+  // Paused game time holds the countdown.
+  eng::Time::SetTimeScale(0);
+  w.engine.RunFor(20, 0.05);
+  EXPECT_EQ(w.Logged("Banner Refreshed.........."), 1u);
+  eng::Time::SetTimeScale(1);
+  w.engine.RunFor(5.1, 0.05);
+  EXPECT_EQ(w.Logged("Banner Refreshed.........."), 2u);
+}
+
+TEST_F(AdsTest, ARefreshPeriodNotAboveZeroIsRefused) {
+  for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_FALSE(ads.SetBannerRefreshTime(bad));
+    EXPECT_EQ(ads.bannerRefreshTime, 45);
+  }
+  ads.refreshBannerTimer = true;
+  ads.bannerRefreshTime = 0;  // set behind the setter's back: the routine still never sees it
+  ads.ShowBanner();
+  EXPECT_TRUE(w.log().Contains("Banner refresh not started"));
+  EXPECT_FALSE(w.log().Contains("Banner Refreshing"));
+  std::vector<std::string> errors = w.LoadSceneText(
+      R"({"objects": [{"name": "A", "components": [{"type": "AdsManager", "bannerRefreshTime": -1}]}]})");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bannerRefreshTime must be above 0 seconds"), std::string::npos);
+}
+
+TEST_F(AdsTest, TheLoadingRoutineLoadsWhatIsMissingByPurchaseAndMemory) {
+  const std::vector<std::string> interstitialAndAppOpen = {
+      "AdMob.LoadInterstitialAd", "AdMob.LoadAppOpenAd", "LevelPlay.LoadInterstitial", "MAX.LoadInterstitial",
+      "MAX.LoadLowAppOpenAd", "MAX.LoadHighAppOpenAd"};
+  const std::vector<std::string> rewarded = {"AdMob.LoadRewardedInterstitialAd", "AdMob.LoadRewardedAd",
+                                             "LevelPlay.LoadRewarded", "MAX.LoadRewardedAd"};
+  for (int removeAds : {0, 1}) {
+    SCOPED_TRACE(removeAds);
+    Keys::RemoveAds.Set(removeAds);
+    w.Mark();
+    eng::Time::SetTimeScale(0);
+    ads.LoadAd();
+    ads.LoadAd();  // a second start replaces the first: one pass
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    eng::Time::SetTimeScale(0);  // real time runs on while the game is paused
+    w.admob->CanShowAppOpen = false;
+    w.engine.RunFor(0.9, 0.05);
+    EXPECT_TRUE(w.Since().empty());
+    w.engine.RunFor(0.2, 0.05);
+    EXPECT_TRUE(w.admob->CanShowAppOpen);
+    auto since = w.Since();
+    for (const std::string& call : interstitialAndAppOpen)
+      EXPECT_EQ(std::count(since.begin(), since.end(), call), removeAds ? 0 : 1) << call;
+    for (const std::string& call : rewarded) EXPECT_EQ(std::count(since.begin(), since.end(), call), 1) << call;
+  }
+  // What is loaded already is not asked for again.
+  Keys::RemoveAds.Set(0);
+  w.admob->RewardedLoaded = w.admob->RewardedInterstitialLoaded = w.admob->appOpenReady = true;
+  w.max->rewardedReady = w.levelPlay->interstitialReady = true;
+  w.Mark();
+  ads.LoadAd();
+  w.engine.RunFor(1.1, 0.05);
+  for (const char* call : {"AdMob.LoadRewardedAd", "AdMob.LoadRewardedInterstitialAd", "AdMob.LoadAppOpenAd",
+                           "MAX.LoadRewardedAd", "LevelPlay.LoadInterstitial"})
+    EXPECT_FALSE(Contains(w.Since(), call)) << call;
+  EXPECT_TRUE(Contains(w.Since(), "AdMob.LoadInterstitialAd")) << "no interstitial handle held";
+}
+
+// ---- without adapters (the stand-in) and the request boundary ----------------------------------------------
+
+class NoAdaptersTest : public ::testing::Test {
+ protected:
+  AdsWorld w{{.adapters = false}};
+  AdsManager& ads = *w.ads;
+  void SetUp() override { w.engine.RunFor(0.6, 0.05); }
+  RewardedStandIn& standIn() { return w.engine.Service<RewardedStandIn>(); }
+  AdRequestResult LastResult() const { return w.Last(AdRequestKind::Rewarded).result; }
+};
+
+TEST_F(NoAdaptersTest, WithoutNetworksEveryRequestFindsNothingAndTheGameGoesOn) {
+  int rewards = 0;
+  ads.ShowAds();
+  ads.ShowRewardedAds([&] { ++rewards; });
+  w.engine.RunFor(13, 0.1);  // the start-up's own banner and app-open requests find nothing too
+  EXPECT_EQ(rewards, 0);
+  for (const AdRequest& r : ads.requests())
+    if (r.kind == AdRequestKind::Interstitial || r.kind == AdRequestKind::Rewarded ||
+        r.kind == AdRequestKind::AppOpen)
+      EXPECT_EQ(r.result, AdRequestResult::NothingReady) << ToString(r.kind);
+  ASSERT_EQ(w.Popups().size(), 1u);
+  EXPECT_EQ(w.Popups()[0].message, "Sorry, no ad is available at the moment.");
+}
+
+TEST_F(NoAdaptersTest, TheRewardedStandInServesUntilAdaptersExist) {
   standIn().available = true;
   standIn().watchSeconds = 5;
-  Keys::RemoveAds.Set(1);  // rewarded adverts stay available after the ad-removal purchase
-  eng::Time::SetTimeScale(0);  // the caller paused the game
+  Keys::RemoveAds.Set(1);
+  eng::Time::SetTimeScale(0);
   int rewards = 0;
-  ads->ShowRewardedAds([&] { ++rewards; });
+  ads.ShowRewardedAds([&] { ++rewards; });
   EXPECT_EQ(LastResult(), AdRequestResult::Pending);
-  e.RunFor(4.9, 0.1);
+  w.engine.RunFor(4.9, 0.1);
   EXPECT_EQ(rewards, 0);
   EXPECT_EQ(eng::Time::timeScale(), 0.0f) << "the game stays paused while the advert plays";
-  e.RunFor(0.3, 0.1);
+  w.engine.RunFor(0.3, 0.1);
   EXPECT_EQ(rewards, 1);
   EXPECT_EQ(LastResult(), AdRequestResult::Shown);
-  EXPECT_EQ(eng::Time::timeScale(), 1.0f) << "the game runs again after the advert";
-  e.RunFor(10, 0.1);
-  EXPECT_EQ(rewards, 1);
-  EXPECT_EQ(standIn().shown, 1);
-  EXPECT_EQ(NoAdsLines(), 0u);
-  EXPECT_TRUE(Popups().empty());
-}
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 
-TEST_F(AdsTest, RewardedStandInClosedEarlyOrFailingGrantsNothingAndLeavesTheGameRunning) {
-  standIn().available = true;
-  standIn().watchSeconds = 1;
-  int rewards = 0;
   standIn().outcome = RewardedStandIn::Outcome::ClosedEarly;
-  eng::Time::SetTimeScale(0);
-  ads->ShowRewardedAds([&] { ++rewards; });
-  e.RunFor(2, 0.1);
+  ads.ShowRewardedAds([&] { ++rewards; });
+  w.engine.RunFor(6, 0.1);
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
-  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
-  EXPECT_TRUE(Popups().empty()) << "closing early shows no popup";
+  EXPECT_TRUE(w.Popups().empty());
   standIn().outcome = RewardedStandIn::Outcome::FailsToShow;
-  eng::Time::SetTimeScale(0);
-  ads->ShowRewardedAds([&] { ++rewards; });
+  ads.ShowRewardedAds([&] { ++rewards; });
   EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
-  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
-  e.RunFor(2, 0.1);
-  EXPECT_EQ(rewards, 0);
-  auto popups = Popups();
-  ASSERT_EQ(popups.size(), 1u);
-  EXPECT_EQ(popups[0].title, "Attention");
-  EXPECT_EQ(popups[0].message, "Watch the full ad to receive your reward.");
+  EXPECT_EQ(rewards, 1);
+  ASSERT_EQ(w.Popups().size(), 1u);
+  EXPECT_EQ(w.Popups()[0].title, "Attention");
 }
 
-TEST_F(AdsTest, NothingThrownInsideEscapesTheCaller) {
+TEST_F(NoAdaptersTest, NothingThrownInsideEscapesTheCaller) {
   standIn().available = true;
   standIn().watchSeconds = 0.5;
-  ads->ShowRewardedAds([] { throw std::runtime_error("reward broke"); });
-  EXPECT_NO_THROW(e.RunFor(1, 0.1));
+  ads.ShowRewardedAds([] { throw std::runtime_error("reward broke"); });
+  EXPECT_NO_THROW(w.engine.RunFor(1, 0.1));
   EXPECT_EQ(LastResult(), AdRequestResult::Failed);
-  EXPECT_TRUE(e.log().Contains("reward broke"));
+  EXPECT_TRUE(w.log().Contains("reward broke"));
 }
 
-TEST_F(AdsTest, StoreLinksOpenTheConfiguredStorePage) {
-  ads->RateUs();
-  ads->MoreGames();
+TEST_F(NoAdaptersTest, StoreLinksOpenTheConfiguredStorePage) {
+  ads.RateUs();
+  ads.MoreGames();
   const auto& opened = eng::Device::Current().openedUrls();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=com.orvel.pregnant.mother");
   EXPECT_EQ(opened[1], opened[0]);
-  // No privacy-policy address configured: no visible effect.
-  ads->OpenPrivacyPolicy();
+  ads.OpenPrivacyPolicy();  // no address configured: no visible effect
   EXPECT_EQ(opened.size(), 2u);
-}
-
-TEST_F(AdsTest, StorePageAddressEncodesThePackageNameAndMissingConfigurationIsAnError) {
   EXPECT_EQ(AdsManager::StorePageAddress("https://play.google.com", "com.a&b=c"),
             "https://play.google.com/store/apps/details?id=com.a%26b%3Dc");
-  ads->storeConfig.reset();
-  ads->RateUs();
-  EXPECT_EQ(LastResult(), AdRequestResult::Failed);
-  EXPECT_TRUE(eng::Device::Current().openedUrls().empty());
+  ads.storeConfig.reset();
+  ads.RateUs();
+  EXPECT_EQ(w.Last(AdRequestKind::RateUs).result, AdRequestResult::Failed);
+}
+
+TEST_F(NoAdaptersTest, InstanceIsFoundLazilyAndAgainAfterTheObjectIsReplaced) {
+  EXPECT_EQ(AdsManager::Instance(), &ads);
+  auto* second = w.Create("Second")->AddComponent<AdsManager>();
+  EXPECT_EQ(AdsManager::Instance(), &ads) << "a second copy does not take the place of the first";
+  w.engine.Destroy(ads.gameObject());
+  w.engine.Step(0.02);
+  EXPECT_EQ(AdsManager::Instance(), second);
+}
+
+TEST(AdsCountryTest, TheListedCountriesAreMatchedWhateverTheCase) {
+  EXPECT_TRUE(AdsManager::IsListedCountry("RU"));
+  EXPECT_TRUE(AdsManager::IsListedCountry("ua"));
+  EXPECT_FALSE(AdsManager::IsListedCountry("de"));
+  EXPECT_FALSE(AdsManager::IsListedCountry(""));
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/sdk/firebase/RemoteConfig.h"
+
 namespace testing_support {
 
 std::string GameWorld::RepoRoot() {
@@ -20,6 +22,8 @@ GameWorld::GameWorld() {
   engine.InstallService<eng::Store>(std::move(s));
   library_.SetAssets(std::make_shared<io::AssetDb>(RepoRoot() + "/assets"));
   engine.InstallService<io::AssetDb>(library_.assets());
+  // Remote settings come from the maker's template, read as a file (no web host in unit tests).
+  sdk::firebase::RemoteConfig::Get().SetTemplateSource(RepoRoot() + "/assets/web/config/remote_config.json");
 }
 
 GameWorld::~GameWorld() = default;

@@ -1,0 +1,10 @@
+#include "ads/AppstoreHandler.h"
+
+#include "platform/device/Device.h"
+
+void AppstoreHandler::openAppInStore(const std::string& /*appID*/) {
+  if (eng::Application::isEditor()) eng::Debug::Log("AppstoreHandler:: Cannot open Appstore in Editor.");
+}
+void AppstoreHandler::appstoreClosed() { eng::Debug::Log("AppstoreHandler:: Appstore closed."); }
+void AppstoreHandler::ShowOverlay(const std::string& /*appID*/) {}
+void AppstoreHandler::CloseOverlay() {}
