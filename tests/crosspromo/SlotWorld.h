@@ -18,6 +18,7 @@ namespace crosspromo_test {
 // What the slots and views ask of the advertising manager, recorded.
 class HostStandIn : public ads::AdsHost {
  public:
+  void Init() override {}
   bool HaveMemory() const override { return true; }
   void LoadAd() override {}
   void ShowBanner() override { ++showBanner; }
