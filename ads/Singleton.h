@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 
 template <class T>
 class Singleton : public eng::Component {
@@ -21,7 +22,7 @@ class Singleton : public eng::Component {
   static T* Instance() {
     eng::Engine* e = eng::Engine::CurrentOrNull();
     if (!e) return nullptr;
-    State& s = e->Service<State>();
+    State& s = state_.value();
     const std::string name = T::kTypeName;
     if (s.applicationIsQuitting) {
       eng::Debug::LogWarning("[Singleton] Instance '" + name +
@@ -50,10 +51,9 @@ class Singleton : public eng::Component {
   }
 
   void OnDestroy() override {
-    if (eng::Engine* e = eng::Engine::CurrentOrNull()) {
-      State& s = e->Service<State>();
-      if (s._instance.get() == this) s.applicationIsQuitting = true;
-    }
+    if (!eng::Engine::CurrentOrNull()) return;
+    State& s = state_.value();
+    if (s._instance.get() == this) s.applicationIsQuitting = true;
   }
 
  private:
@@ -62,4 +62,5 @@ class Singleton : public eng::Component {
     std::mutex _lock;
     bool applicationIsQuitting = false;
   };
+  static inline eng::EngineLocal<State> state_;
 };

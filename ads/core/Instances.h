@@ -7,18 +7,19 @@
 // A component registers itself when it is created, unless a live instance is registered already; a
 // second copy is left alone, neither registered nor destroyed. Include this only from .cpp files.
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace ads {
 
 template <class T>
 struct InstanceCell {
-  eng::Ref<T> ref;
+  static inline eng::EngineLocal<eng::Ref<T>> ref;
 };
 
+// Null without a current engine (a component made outside any session).
 template <class T>
 eng::Ref<T>* InstanceCellOf() {
-  eng::Engine* e = eng::Engine::CurrentOrNull();
-  return e ? &e->Service<InstanceCell<T>>().ref : nullptr;
+  return eng::Engine::CurrentOrNull() ? &InstanceCell<T>::ref.value() : nullptr;
 }
 
 template <class T>

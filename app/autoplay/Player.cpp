@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ads/AdsManager.h"
+#include "platform/net/Http.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
@@ -720,6 +721,8 @@ PlayResult Player::Run() {
         break;
       }
     }
+    // Loopback answers arrive in the next frame, however loaded the machine is.
+    if (auto* http = engine_.TryService<eng::HttpClient>()) http->WaitIdle(2);
     engine_.Step(options_.frameSeconds);
     ++frames;
   }

@@ -18,6 +18,7 @@
 #include "app/autoplay/Hands.h"
 #include "app/autoplay/Sight.h"
 #include "crosspromo/InHouseScreen.h"
+#include "platform/net/Http.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
@@ -253,7 +254,11 @@ class Runner {
 
  private:
   double Now() const { return engine_.time().unscaledTime; }
-  void Frame() { engine_.Step(scenario_.frame); }
+  void Frame() {
+    // Loopback answers arrive in the next frame, however loaded the machine is.
+    if (auto* http = engine_.TryService<eng::HttpClient>()) http->WaitIdle(2);
+    engine_.Step(scenario_.frame);
+  }
   void RunUntilTime(double t) {
     while (Now() < t - 1e-9 && !engine_.quitRequested()) Frame();
   }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -319,6 +320,16 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions option
 void HttpClient::SetSettings(const Settings& settings) { worker_->SetSettings(settings); }
 HttpClient::Settings HttpClient::settings() const { return worker_->settings(); }
 size_t HttpClient::inFlight() const { return worker_->inFlight(); }
+
+bool HttpClient::WaitIdle(double maxSeconds) const {
+  if (worker_->inFlight() == 0) return true;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (worker_->inFlight() > 0) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
 void HttpClient::SetReachability(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
 std::string UrlEncode(std::string_view value) {

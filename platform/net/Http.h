@@ -109,6 +109,10 @@ class HttpClient {
   Settings settings() const;
   // Requests started and not yet handed to the main thread.
   size_t inFlight() const;
+  // Headless runs on the virtual clock: waits (wall time, at most `maxSeconds`) until every request has
+  // been handed over, so that an answer arrives in the frame after its request however loaded the
+  // machine is. Returns whether none is left in flight.
+  bool WaitIdle(double maxSeconds) const;
   // World side: whether the device has a network, asked at each Get on the calling thread. While it
   // answers false, requests fail with ConnectionError "Network is unreachable" as they would on a phone.
   void SetReachability(std::function<bool()> reachable);

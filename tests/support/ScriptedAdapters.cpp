@@ -4,6 +4,7 @@
 
 #include "ads/core/AdsHost.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace testing_support {
 
@@ -11,7 +12,10 @@ int AdCallLog::Count(const std::string& call) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-AdCallLog& Calls() { return eng::Engine::Current().Service<AdCallLog>(); }
+namespace {
+eng::EngineLocal<AdCallLog> callLog;
+}
+AdCallLog& Calls() { return callLog.value(); }
 
 namespace {
 void Call(const std::string& what) { Calls().calls.push_back(what); }
