@@ -1,13 +1,14 @@
 # Set-up, build and run on a fresh Debian 12 machine. CI runs `make test` as root.
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
   libfmt-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev \
-  libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 DATA ?=
 ARGS ?=
 
-.PHONY: setup build run test test-release test-asan bench content clean
+.PHONY: setup build run autoplay test test-release test-asan bench content clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -15,13 +16,29 @@ setup:
 	  echo "installing: $$missing"; \
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+	@# Node.js and npm from Debian unless the machine already has them (from Debian or elsewhere).
+	@missing=$$(command -v node >/dev/null || echo nodejs; command -v npm >/dev/null || echo npm); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing: $$missing"; \
+	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+	@# The page's packages (three.js, playwright-core) exactly as the lockfile pins them.
+	@if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then \
+	  (cd web && npm ci --no-audit --no-fund) && cp web/package-lock.json web/node_modules/.installed-lock.json; \
+	fi
 
 build: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
 # A fresh data folder (a fresh install) unless DATA names one.
+# The game in a browser: open the address it prints.
 run: build
+	@data="$(DATA)"; [ -n "$$data" ] || data=$$(mktemp -d); \
+	echo "data folder: $$data"; ./build/release/app/game --data "$$data" serve $(ARGS)
+
+# The whole game played headless by the autoplay player.
+autoplay: build
 	@data="$(DATA)"; [ -n "$$data" ] || data=$$(mktemp -d); \
 	echo "data folder: $$data"; ./build/release/app/game --data "$$data" autoplay $(ARGS)
 

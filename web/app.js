@@ -3,7 +3,7 @@
 import * as THREE from '/vendor/three.module.js';
 
 const $ = (id) => document.getElementById(id);
-const state = new Map();          // entry name -> parsed value
+const state = window.__state = new Map();  // entry name -> parsed value
 const metrics = window.__metrics = { fps: 0, frames: 0, bytes: 0, events: 0, latencies: [], connectedAt: 0 };
 
 // ---- input ----------------------------------------------------------------------------------------
@@ -11,7 +11,8 @@ const metrics = window.__metrics = { fps: 0, frames: 0, bytes: 0, events: 0, lat
 async function send(command) {
   const res = await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(command) });
   const body = await res.json().catch(() => ({ ok: false, error: 'no answer' }));
-  if (!body.ok) console.warn('input refused:', command.action, body.error);
+  window.__lastReply = body;
+  window.__replies = (window.__replies || 0) + 1;
   return body;
 }
 window.__send = send;
@@ -42,8 +43,9 @@ function apply(changed, full) {
     else if (key.startsWith('ui:') || key === 'meta') ui = ui || key !== 'meta' || full;
   }
   if (world) syncWorld();
-  if (ui) drawUi();
-  if (full || changed.has('dialogs')) drawDialogs();
+  if (ui && !window.__noUi) drawUi();
+  if (full || changed.has('dialogs') || changed.has('adverts')) drawDialogs();
+  if (full || changed.has('adRequests')) drawAds(full);
   if (full || changed.has('meta')) drawMeta();
   if (full || changed.has('store')) drawStore();
   if (full || changed.has('events')) drawEvents(full);
@@ -55,7 +57,11 @@ function apply(changed, full) {
 
 const canvas = $('view');
 const renderer = new THREE.WebGLRenderer({ canvas, antialias: false, powerPreference: 'low-power' });
-renderer.setPixelRatio(1);
+// A software renderer (headless browsers, machines without a GPU) draws at half resolution to keep up.
+const gl = renderer.getContext();
+const info = gl.getExtension('WEBGL_debug_renderer_info');
+const software = /swiftshader|llvmpipe|software/i.test(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '');
+renderer.setPixelRatio(software ? 0.5 : Math.min(window.devicePixelRatio || 1, 2));
 const scene = new THREE.Scene();
 scene.background = new THREE.Color(0x9bbbcc);
 scene.add(new THREE.HemisphereLight(0xffffff, 0x667755, 2.2));
@@ -175,7 +181,7 @@ function loop(now) {
   camera.aspect = w / Math.max(h, 1);
   camera.updateProjectionMatrix();
   for (const g of meshes.values()) if (g.userData.kind === 'pickup') g.rotation.y = now / 400;
-  renderer.render(scene, camera);
+  if (!window.__noRender) renderer.render(scene, camera);
   metrics.frames++;
   framesThisSecond++;
   if (now - lastSecond >= 1000) {
@@ -214,8 +220,9 @@ function drawNode(n, scale, parentRect) {
   if (n.image) {
     el.classList.add('img');
     const c = n.image.colour;
-    if (n.button !== undefined || (c && c[3] > 0 && !n.children)) el.style.background = css(c);
-    else if (c && c[3] > 0) el.style.background = css([c[0], c[1], c[2], Math.min(c[3], 0.85)]);
+    // Plain white is what an image is when nobody set its colour: a frame or a holder, not a fill.
+    const plain = !n.image.sprite && c && c[0] === 1 && c[1] === 1 && c[2] === 1;
+    if (c && c[3] > 0) el.style.background = plain ? 'rgba(255,255,255,0.12)' : css(c);
     if (n.image.sprite) {
       const img = document.createElement('img');
       img.className = 'sprite'; img.src = '/assets/' + n.image.sprite; img.alt = '';
@@ -232,7 +239,7 @@ function drawNode(n, scale, parentRect) {
     el.classList.add('text');
     const span = document.createElement('span');
     span.textContent = n.text;
-    span.style.fontSize = `${Math.max(9, n.fontSize * scale * 1.4)}px`;
+    span.style.fontSize = `${Math.max(11, n.fontSize * scale * 2.2)}px`;
     if (n.text.length) el.appendChild(span);
     if (n.colour && !n.image) el.style.color = css(n.colour);
   }
@@ -304,9 +311,54 @@ function dialog(title, text, buttons) {
   return d;
 }
 
+function drawAdverts(out) {
+  const ads = state.get('adverts') || { onScreen: [], covers: [] };
+  const box = $('overlays').getBoundingClientRect();
+  const [sw] = screenSize();
+  const scale = box.width / sw;
+  const now = (state.get('meta') || {}).unscaledTime || 0;
+  for (const a of ads.onScreen) {
+    const el = document.createElement('div');
+    el.className = a.fullScreen ? 'advert full' : 'advert banner';
+    el.dataset.advert = a.id;
+    if (!a.fullScreen) {
+      el.style.left = `${a.r[0] * scale}px`; el.style.top = `${a.r[1] * scale}px`;
+      el.style.width = `${a.r[2] * scale}px`; el.style.height = `${a.r[3] * scale}px`;
+    }
+    const title = document.createElement('div');
+    title.className = 'advert-title';
+    title.textContent = `${a.network} ${a.format}` + (a.fullScreen && a.duration ? ` · ${Math.max(0, a.duration - (now - a.shownAt)).toFixed(0)} s` : '');
+    title.onclick = () => send({ action: 'advert', id: a.id, answer: 'click' });
+    el.appendChild(title);
+    if (a.fullScreen) {
+      const row = document.createElement('div'); row.className = 'buttons';
+      const watch = Object.assign(document.createElement('button'), { textContent: 'Watch to the end', className: 'advert-watch' });
+      watch.onclick = () => send({ action: 'advert', id: a.id, answer: 'watch' });
+      const close = Object.assign(document.createElement('button'), { textContent: 'Close', className: 'advert-close', disabled: !a.closeOffered });
+      close.onclick = () => send({ action: 'advert', id: a.id, answer: 'close' });
+      row.append(watch, close);
+      el.appendChild(row);
+    }
+    out.push(el);
+  }
+  // Anything else that covers the screen (in-house adverts and the like), outlined with its name.
+  for (const c of ads.covers) {
+    if (ads.onScreen.length) break;
+    const el = document.createElement('div');
+    el.className = 'cover';
+    el.textContent = c.name;
+    if (!c.fullScreen) {
+      el.style.left = `${c.r[0] * scale}px`; el.style.top = `${c.r[1] * scale}px`;
+      el.style.width = `${c.r[2] * scale}px`; el.style.height = `${c.r[3] * scale}px`;
+    } else el.style.inset = '0';
+    out.push(el);
+  }
+}
+
 function drawDialogs() {
   const d = state.get('dialogs') || {};
   const out = [];
+  drawAdverts(out);
   const popup = (d.popups || [])[0];
   if (popup) {
     out.push(Object.assign(document.createElement('div'), { className: 'scrim' }));
@@ -343,6 +395,17 @@ function drawDialogs() {
   $('overlays').replaceChildren(...out);
 }
 
+function drawAds(full) {
+  const div = $('ads');
+  const fresh = newItems('adRequests', full);
+  if (!fresh.length && !full) return;
+  const items = (state.get('adRequests') || { items: [] }).items.slice(-40).reverse();
+  div.replaceChildren(...items.map((r) => Object.assign(document.createElement('div'), {
+    textContent: `${r.askedAt.toFixed(1)} ${r.network} ${r.format} ${r.unit}: ${r.outcome}${r.message ? ' (' + r.message + ')' : ''}`,
+  })));
+  if (!items.length) div.textContent = 'none yet';
+}
+
 // ---- watch it play --------------------------------------------------------------------------------
 
 $('watch').addEventListener('click', () => {
@@ -372,7 +435,7 @@ function steer(x, y) {
   send({ action: 'move', x, y });
 }
 function player() {
-  for (const [k, v] of state) if (k.startsWith('o:') && (v.kind === 'character' || v.kind === 'car') && v.p[0] < 150) return v;
+  for (const [k, v] of state) if (k.startsWith('o:') && v.controlled) return v;
   return null;
 }
 function watchLatency() {
@@ -421,12 +484,18 @@ function drawMeta() {
     'stream': `${((metrics.bytesPerSecond || 0) / 1024).toFixed(1)} KiB/s`,
     playing: m.watching ? `the player at ${m.speed}x: ${m.intent || ''}` : 'you', note: m.message || '',
   };
+  // Rows stay; only their texts change (this runs for every frame of state).
   const dl = $('clock');
-  dl.replaceChildren(...Object.entries(rows).flatMap(([k, v]) => {
-    const dt = document.createElement('dt'); dt.textContent = k;
-    const dd = document.createElement('dd'); dd.textContent = v ?? ''; dd.dataset.key = k;
-    return [dt, dd];
-  }));
+  for (const [k, v] of Object.entries(rows)) {
+    let dd = dl.querySelector(`dd[data-key="${k}"]`);
+    if (!dd) {
+      const dt = document.createElement('dt'); dt.textContent = k;
+      dd = document.createElement('dd'); dd.dataset.key = k;
+      dl.append(dt, dd);
+    }
+    const text = String(v ?? '');
+    if (dd.textContent !== text) dd.textContent = text;
+  }
 }
 
 function drawStore() {
@@ -442,7 +511,7 @@ function drawStore() {
 }
 
 // Lists that only grow: keep what was shown, add what is new by the running total.
-const seen = { events: 0, log: 0 };
+const seen = { events: 0, log: 0, adRequests: 0 };
 const logLines = [];
 function newItems(name, full) {
   const v = state.get(name);
@@ -462,16 +531,22 @@ function drawEvents(full) {
   while (ol.children.length > 300) ol.lastChild.remove();
 }
 const levelRank = { debug: 0, info: 1, warning: 2, error: 3 };
+let logTimer = 0;
 function drawLog(full) {
   for (const l of newItems('log', full)) logLines.push(l);
+  // A chatty log would otherwise rebuild the list every frame.
+  if (!logTimer) logTimer = setTimeout(renderLog, 250);
+}
+function renderLog() {
+  logTimer = 0;
   if (logLines.length > 2000) logLines.splice(0, logLines.length - 2000);
   const filter = $('logFilter').value.toLowerCase(), min = levelRank[$('logLevel').value];
   const shown = logLines.filter((l) => levelRank[l.level] >= min && (!filter || l.text.toLowerCase().includes(filter))).slice(-300);
   $('log').replaceChildren(...shown.map((l) => Object.assign(document.createElement('li'), { className: l.level, textContent: l.text })));
   $('log').scrollTop = $('log').scrollHeight;
 }
-$('logFilter').addEventListener('input', () => drawLog(false));
-$('logLevel').addEventListener('change', () => drawLog(false));
+$('logFilter').addEventListener('input', renderLog);
+$('logLevel').addEventListener('change', renderLog);
 window.addEventListener('resize', drawUi);
 
 connect();

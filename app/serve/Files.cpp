@@ -20,7 +20,8 @@ bool PlainName(std::string_view name) {
 std::string TypeOf(std::string_view file) {
   auto ends = [&](std::string_view s) { return file.size() >= s.size() && file.substr(file.size() - s.size()) == s; };
   if (ends(".html")) return "text/html; charset=utf-8";
-  if (ends(".js") || ends(".mjs")) return "text/javascript; charset=utf-8";
+  // Not a text/ type: the HTTP library brotli-compresses those at its slowest setting, seconds for three.js.
+  if (ends(".js") || ends(".mjs")) return "application/javascript; charset=utf-8";
   if (ends(".css")) return "text/css; charset=utf-8";
   if (ends(".png")) return "image/png";
   if (ends(".svg")) return "image/svg+xml";

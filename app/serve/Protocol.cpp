@@ -39,6 +39,16 @@ bool Integer(const json& doc, const char* field, int lo, int hi, int& out, std::
   return true;
 }
 
+bool Id(const json& doc, int64_t& out, std::string& error) {
+  auto it = doc.find("id");
+  if (it == doc.end() || !it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > (int64_t(1) << 53)) {
+    error = "'id' must be a whole number of at least 0";
+    return false;
+  }
+  out = it->get<int64_t>();
+  return true;
+}
+
 bool String(const json& doc, const char* field, bool required, std::string& out, std::string& error) {
   auto it = doc.find(field);
   if (it == doc.end() && !required) return true;
@@ -86,7 +96,14 @@ bool ParseCommand(std::string_view body, Command& out, std::string& error) {
     ok = Number(doc, "x", -1, 1, x, error) && Number(doc, "y", -1, 1, y, error);
   } else if (name == "answerPopup") {
     c.kind = Command::Kind::AnswerPopup;
-    ok = Integer(doc, "id", 0, 1 << 30, c.id, error) && Integer(doc, "button", 0, 16, c.button, error);
+    ok = Id(doc, c.id, error) && Integer(doc, "button", 0, 16, c.button, error);
+  } else if (name == "advert") {
+    c.kind = Command::Kind::Advert;
+    ok = Id(doc, c.id, error) && String(doc, "answer", true, c.text, error);
+    if (ok && c.text != "watch" && c.text != "close" && c.text != "click") {
+      error = "'answer' must be \"watch\", \"close\" or \"click\"";
+      ok = false;
+    }
   } else if (name == "consent") {
     c.kind = Command::Kind::Consent;
     auto it = doc.find("personalised");

@@ -8,12 +8,14 @@
 //   {"action": "move", "x": 0.5, "y": 1}           the stick or keys: x right, y forward, each -1..1;
 //                                                  0, 0 lets go
 //   {"action": "answerPopup", "id": 3, "button": 0}  a button of a native popup
+//   {"action": "advert", "id": 7, "answer": "watch"}  or "close" / "click": the advert on screen
 //   {"action": "consent", "personalised": true}    closes the consent dialog with its switches set so
 //   {"action": "purchase", "result": "complete"}   or "cancel": the purchase sheet on screen
 //   {"action": "watch", "speed": 4, "levels": "0"}  hands the game to the autoplay player (1..16 x)
 //   {"action": "speed", "speed": 8}                 the player's speed while it plays
 //   {"action": "takeControl"}                       the person plays again
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,11 +26,11 @@ inline constexpr size_t kMaxInputBytes = 16 * 1024;
 inline constexpr int kMaxSpeed = 16;
 
 struct Command {
-  enum class Kind { Tap, Press, Move, AnswerPopup, Consent, Purchase, Watch, Speed, TakeControl };
+  enum class Kind { Tap, Press, Move, AnswerPopup, Advert, Consent, Purchase, Watch, Speed, TakeControl };
   Kind kind = Kind::Tap;
   float x = 0, y = 0;  // tap point or stick
-  std::string text;    // press path, purchase result, watch levels
-  int id = 0;          // popup id
+  std::string text;    // press path, purchase result, watch levels, advert answer
+  int64_t id = 0;      // popup or advert id
   int button = 0;      // popup button
   bool flag = false;   // consent personalised
   int speed = 1;

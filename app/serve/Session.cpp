@@ -14,6 +14,8 @@
 #include "platform/sdk/controllers/ControllerInput.h"
 #include "platform/sdk/controllers/Controllers.h"
 #include "platform/sdk/popup/NativePopups.h"
+#include "platform/sdk/adsim/AdSim.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/WorldInput.h"
 
 namespace serve {
@@ -181,8 +183,12 @@ Reply Session::Execute(const Command& c) {
   if (c.kind != Kind::Watch && c.kind != Kind::Speed) StopWatching("a person took control");
   autoplay::Hands hands(engine);
   switch (c.kind) {
-    case Kind::Tap:
-      return Refused("tapping at a point needs the screen layout, which this build does not have; press by path");
+    case Kind::Tap: {
+      // The page counts from the top of the screen; the layout from the bottom.
+      eng::Result r = eng::PressAt(engine, {c.x, eng::ScreenSize(engine).y - c.y});
+      if (!r) return Refused(r.reason + (r.detail.empty() ? "" : ": " + r.detail));
+      return Ok({{"pressed", r.detail}});
+    }
     case Kind::Press: {
       eng::Result r = eng::PressButton(engine, c.text);
       if (!r) return Refused(r.reason + (r.detail.empty() ? "" : ": " + r.detail));
@@ -205,8 +211,16 @@ Reply Session::Execute(const Command& c) {
     }
     case Kind::AnswerPopup: {
       std::string error;
-      if (!sdk::popup::NativePopups::Get().Answer(c.id, c.button, &error)) return Refused(error);
+      if (c.id > INT32_MAX || !sdk::popup::NativePopups::Get().Answer(static_cast<int>(c.id), c.button, &error))
+        return Refused(error.empty() ? "no such popup" : error);
       return Ok();
+    }
+    case Kind::Advert: {
+      auto& ads = sdk::adsim::AdSim::Of(engine);
+      auto id = static_cast<uint64_t>(c.id);
+      std::string error;
+      bool done = c.text == "watch" ? ads.Watch(id, &error) : c.text == "close" ? ads.Close(id, &error) : ads.Click(id, &error);
+      return done ? Ok() : Refused(error);
     }
     case Kind::Consent: {
       autoplay::Outcome o = hands.AcceptConsent(c.flag);

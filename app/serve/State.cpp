@@ -17,6 +17,8 @@
 #include "platform/sdk/iap/Purchasing.h"
 #include "platform/sdk/popup/NativePopups.h"
 #include "platform/store/Store.h"
+#include "platform/sdk/adsim/AdSim.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
 
@@ -88,7 +90,7 @@ std::string FrameEvent(const Frame* previous, const Frame& next) {
          "},\"del\":[" + del + "]}";
 }
 
-StateBuilder::StateBuilder(eng::Engine& engine, WebFiles* files) : engine_(engine), files_(files) {
+StateBuilder::StateBuilder(eng::Engine& engine, WebFiles* files) : engine_(engine), files_(files), hands_(engine) {
   listener_ = engine_.log().AddListener([this](const eng::LogLine& line) {
     log_.push_back(line);
     ++logTotal_;
@@ -106,6 +108,7 @@ std::shared_ptr<const Frame> StateBuilder::Build(const Meta& meta) {
   auto& device = eng::Device::Of(engine_);
   eng::Scene* active = engine_.activeScene();
   f->entries["meta"] = json{{"frame", t.frameCount},
+                            {"layout", true},
                             {"time", R(t.time)},
                             {"unscaledTime", R(t.unscaledTime)},
                             {"timeScale", R(t.timeScale)},
@@ -142,7 +145,9 @@ void StateBuilder::World(Frame& f) {
   }
 
   std::map<std::string, int> seen;
+  eng::GameObject* controlled = hands_.Body();
   auto add = [&](eng::GameObject& go, json entry) {
+    if (&go == controlled) entry["controlled"] = true;
     std::string key = "o:" + go.path();
     if (int n = seen[key]++; n > 0) key += "#" + std::to_string(n);
     entry["path"] = go.path();
@@ -200,20 +205,14 @@ void StateBuilder::World(Frame& f) {
 }
 
 void StateBuilder::Ui(Frame& f) {
-  auto& device = eng::Device::Of(engine_);
-  const float width = static_cast<float>(device.screenWidth()), height = static_cast<float>(device.screenHeight());
-  struct Box { float x, y, w, h; };  // bottom-left origin, as the layout computes
-  std::function<json(eng::GameObject&, Box, float)> node = [&](eng::GameObject& go, Box parent, float alpha) -> json {
-    Box box = parent;
+  // Rectangles come from the same layout the presses go through, so what the page draws is what a tap hits.
+  eng::ScreenLayout layout(engine_);
+  const float height = layout.screen().y;
+  std::function<json(eng::GameObject&, float)> node = [&](eng::GameObject& go, float alpha) -> json {
     json n = {{"p", go.path()}, {"n", go.name}};
-    if (auto* rt = go.GetComponent<eng::RectTransform>()) {
-      float ax0 = parent.x + rt->anchorMin.x * parent.w, ay0 = parent.y + rt->anchorMin.y * parent.h;
-      float ax1 = parent.x + rt->anchorMax.x * parent.w, ay1 = parent.y + rt->anchorMax.y * parent.h;
-      float w = ax1 - ax0 + rt->sizeDelta.x, h = ay1 - ay0 + rt->sizeDelta.y;
-      float px = ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x;
-      float py = ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y;
-      box = {px - rt->pivot.x * w, py - rt->pivot.y * h, w, h};
-      n["r"] = {R(box.x), R(height - (box.y + box.h)), R(box.w), R(box.h)};
+    if (const eng::ScreenElement* e = layout.Find(&go)) {
+      n["r"] = {R(e->rect.x), R(height - (e->rect.y + e->rect.height)), R(e->rect.width), R(e->rect.height)};
+      if (e->raycastTarget) n["hit"] = true;
     }
     for (eng::CanvasGroup* g : go.GetComponents<eng::CanvasGroup>())
       if (g->enabled()) alpha *= g->alpha;
@@ -247,7 +246,7 @@ void StateBuilder::Ui(Frame& f) {
       n["scroll"] = {{"x", R(s->horizontalNormalizedPosition())}, {"y", R(s->verticalNormalizedPosition())}};
     json children = json::array();
     for (eng::Transform* child : go.transform().children())
-      if (eng::IsShown(*child->gameObject())) children.push_back(node(*child->gameObject(), box, alpha));
+      if (eng::IsShown(*child->gameObject())) children.push_back(node(*child->gameObject(), alpha));
     if (!children.empty()) n["children"] = std::move(children);
     return n;
   };
@@ -259,7 +258,7 @@ void StateBuilder::Ui(Frame& f) {
           if (!go.activeInHierarchy()) return;
           if (auto* canvas = go.GetComponent<eng::Canvas>()) {
             if (!eng::IsShown(go)) return;
-            json c = node(go, {0, 0, width, height}, 1);
+            json c = node(go, 1);
             c["order"] = canvas->sortingOrder;
             f.entries["ui:" + go.path()] = c.dump();
             return;
@@ -288,6 +287,22 @@ void StateBuilder::Dialogs(Frame& f) {
   json purchase = nullptr;
   if (auto pending = sdk::iap::Purchasing::Get().pending()) purchase = {{"product", pending->product.id}};
   f.entries["dialogs"] = json{{"popups", popups}, {"consent", consent}, {"purchase", purchase}}.dump();
+
+  // Adverts on screen, and whatever else covers it, with what a person can do about them.
+  json adverts = json::array();
+  for (const auto& a : sdk::adsim::AdSim::Of(engine_).onScreen())
+    adverts.push_back({{"id", a.id}, {"network", sdk::adsim::NetworkName(a.network)},
+                       {"format", sdk::adsim::FormatName(a.format)}, {"unit", a.unit}, {"fullScreen", a.fullScreen},
+                       {"r", {R(a.rect.x), R(a.rect.y), R(a.rect.width), R(a.rect.height)}},
+                       {"closeOffered", a.closeOffered}, {"watching", a.watching}, {"shownAt", R(a.shownAt)},
+                       {"duration", R(a.duration)}});
+  json covers = json::array();
+  const float height = eng::ScreenSize(engine_).y;
+  for (const auto& c : eng::ScreenCovers::Of(engine_).entries())
+    covers.push_back({{"id", c.id}, {"name", c.cover.name}, {"fullScreen", c.cover.fullScreen},
+                      {"r", {R(c.cover.rect.x), R(height - (c.cover.rect.y + c.cover.rect.height)),
+                             R(c.cover.rect.width), R(c.cover.rect.height)}}});
+  f.entries["adverts"] = json{{"onScreen", adverts}, {"covers", covers}}.dump();
 }
 
 void StateBuilder::Inspector(Frame& f) {
@@ -318,6 +333,17 @@ void StateBuilder::Inspector(Frame& f) {
     list.push_back({{"time", R(events[i].time)}, {"name", events[i].name}, {"parameters", params}});
   }
   f.entries["events"] = json{{"total", events.size()}, {"items", list}}.dump();
+
+  json requests = json::array();
+  auto records = sdk::adsim::AdSim::Of(engine_).requests();
+  for (size_t i = records.size() > kEvents ? records.size() - kEvents : 0; i < records.size(); ++i) {
+    const auto& r = records[i];
+    requests.push_back({{"id", r.id}, {"network", sdk::adsim::NetworkName(r.network)},
+                        {"format", sdk::adsim::FormatName(r.format)}, {"unit", r.unit}, {"askedAt", R(r.askedAt)},
+                        {"answeredAt", R(r.answeredAt)}, {"outcome", sdk::adsim::OutcomeName(r.outcome)},
+                        {"message", r.message}});
+  }
+  f.entries["adRequests"] = json{{"total", records.empty() ? 0 : records.back().id}, {"items", requests}}.dump();
 
   static constexpr const char* kLevels[] = {"debug", "info", "warning", "error", "off"};
   json lines = json::array();

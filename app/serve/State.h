@@ -4,13 +4,14 @@
 // thread only; a built frame is immutable and may be read from any thread.
 //
 // Entries: "meta" (clock, scene, frame rate, who plays), "camera", "o:<path>" (one per world object
-// drawn), "ui:<path>" (one per canvas on screen), "dialogs", "store", "events", "log".
+// drawn; the one the stick steers has "controlled"), "ui:<path>" (one per canvas on screen), "dialogs", "store", "events", "log".
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/autoplay/Hands.h"
 #include "platform/engine/Log.h"
 
 namespace eng { class Engine; }
@@ -54,6 +55,7 @@ class StateBuilder {
 
   eng::Engine& engine_;
   WebFiles* files_;
+  autoplay::Hands hands_;  // what the person steers now
   uint64_t seq_ = 0;
   int listener_ = 0;
   // The newest log lines and how many there have been in all, so a page can tell which are new.

@@ -1,0 +1,125 @@
+// Browser tests of `game serve`: a person plays level 0's first task with the keys, and the autoplay
+// player finishes level 0 at 16x. Run by ctest (web_browser) or `node web/tests/run.mjs [--game=PATH]`.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { run, ui, artifacts } from './harness.mjs';
+
+const stateOf = (page, key) => page.evaluate((k) => window.__state.get(k), key);
+
+// A click at a point of the page; resolves with the game's answer to the tap it sends.
+async function clickAt(page, x, y) {
+  const before = await page.evaluate(() => window.__replies || 0);
+  await page.mouse.click(x, y);
+  await page.waitForFunction((n) => (window.__replies || 0) > n, before, { timeout: 5000 });
+  return page.evaluate(() => window.__lastReply);
+}
+
+async function tap(page, path, timeout = 10000) {
+  await page.waitForSelector(ui(path), { timeout });
+  const box = await page.locator(ui(path)).first().boundingBox();
+  return clickAt(page, box.x + box.width / 2, box.y + box.height / 2);
+}
+
+async function startLevel0(page) {
+  await page.waitForSelector(ui('SplashCanvas'), { timeout: 10000 });            // the splash
+  await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 }); // then the menu
+  await tap(page, 'Canvas/MainPanel/PlayBtn');
+  await tap(page, 'Canvas/ModePanel/Mode1Btn');
+  // The level offer may come first.
+  const offer = await page.waitForSelector(ui('Canvas/LevelOfferPopup/CloseBtn'), { timeout: 1500 }).catch(() => null);
+  if (offer) await tap(page, 'Canvas/LevelOfferPopup/CloseBtn');
+  await tap(page, 'Canvas/LevelPanel1/Level0');
+}
+
+// Holds the keys that lead the character toward `target` (engine coordinates) until `done` holds.
+async function walkWithKeys(page, target, done, timeout = 30000) {
+  const end = Date.now() + timeout;
+  const held = new Set();
+  const hold = async (want) => {
+    for (const k of [...held]) if (!want.includes(k)) { await page.keyboard.up(k); held.delete(k); }
+    for (const k of want) if (!held.has(k)) { await page.keyboard.down(k); held.add(k); }
+  };
+  try {
+    while (Date.now() < end) {
+      if (await done()) return;
+      const [me, cam] = await page.evaluate(() => {
+        const p = [...window.__state].find(([k, v]) => k.startsWith('o:') && v.controlled);
+        return [p && p[1].p, window.__state.get('camera')];
+      });
+      if (me && cam) {
+        // The target in the camera's frame: forward is the camera's view on the ground.
+        const f = [cam.f[0], cam.f[2]], n = Math.hypot(...f) || 1;
+        const fwd = [f[0] / n, f[1] / n], right = [fwd[1], -fwd[0]];
+        const d = [target[0] - me[0], target[2] - me[2]];
+        const along = d[0] * fwd[0] + d[1] * fwd[1], across = d[0] * right[0] + d[1] * right[1];
+        const want = [];
+        if (along > 0.3) want.push('ArrowUp'); else if (along < -0.3) want.push('ArrowDown');
+        if (across > 0.3) want.push('ArrowRight'); else if (across < -0.3) want.push('ArrowLeft');
+        await hold(want);
+      }
+      await page.waitForTimeout(50);
+    }
+    throw new Error(`did not get there in ${timeout / 1000} s`);
+  } finally {
+    await hold([]);
+  }
+}
+
+const shown = (page, path) => page.locator(ui(path)).count().then((n) => n > 0);
+
+await run({
+  async play_level0_with_keys(page) {
+    await startLevel0(page);
+    await page.waitForSelector(ui('Levels/Level0/LevelUI/Tasks/Task1'), { timeout: 15000 });
+    await page.waitForSelector(ui('Levels/Level0/LevelUI/Description'), { state: 'detached', timeout: 15000 });
+    // The first task's marker, as the page draws it.
+    await page.waitForFunction(() => window.__state.has('o:Levels/Level0/Task1/Path/KitchenDoor'), null, { timeout: 10000 });
+    const marker = await stateOf(page, 'o:Levels/Level0/Task1/Path/KitchenDoor');
+    if (!marker || marker.kind !== 'marker') throw new Error(`no marker for task 1: ${JSON.stringify(marker)}`);
+    await walkWithKeys(page, marker.c, () => shown(page, 'Levels/Level0/LevelUI/Tasks/Task2'));
+    if (await shown(page, 'Levels/Level0/LevelUI/Tasks/Task1')) throw new Error('task 1 still shown after task 2 began');
+
+    // Key press to moved player, from standing each time; then a few seconds of how the page keeps up.
+    for (let i = 0; i < 10; i++) {
+      await page.keyboard.down(i % 2 ? 'ArrowDown' : 'ArrowUp');
+      await page.waitForTimeout(250);
+      await page.keyboard.up(i % 2 ? 'ArrowDown' : 'ArrowUp');
+      await page.waitForTimeout(350);
+    }
+    await page.waitForTimeout(2000);
+    const metrics = await page.evaluate(() => window.__metrics);
+    await page.screenshot({ path: join(artifacts, 'level0.png') });
+
+    // A skip puts the loading screen over the level; a tap on the skip button under it presses nothing.
+    const skip = await page.locator(ui('Canvas/ScreenUI/SkipButton')).boundingBox();
+    await tap(page, 'Canvas/ScreenUI/SkipButton');
+    await page.waitForSelector(ui('Canvas/Panels/Loading'), { timeout: 5000 });
+    await page.waitForTimeout(1000);
+    const reply = await clickAt(page, skip.x + skip.width / 2, skip.y + skip.height / 2);
+    if (!reply || reply.ok !== false) throw new Error(`the skip button under the loading screen was pressed: ${JSON.stringify(reply)}`);
+    await page.waitForSelector(ui('Canvas/Panels/Loading'), { state: 'detached', timeout: 15000 });
+    const store = await stateOf(page, 'store');
+    const opened = store.find((e) => e.key === 'OpneLevels');
+    if (!opened || opened.value !== 2) throw new Error(`one skip should open level 2 exactly: ${JSON.stringify(opened)}`);
+    await page.screenshot({ path: join(artifacts, 'after-skip.png') });
+
+    const lat = [...metrics.latencies].sort((a, b) => a - b);
+    const pct = (q) => lat.length ? lat[Math.min(lat.length - 1, Math.floor(q * lat.length))] : null;
+    const figures = { pageFps: metrics.fps, keyToMoveMs: { samples: lat.length, median: pct(0.5), p95: pct(0.95) },
+      streamBytesPerSecond: metrics.bytesPerSecond, refusedTap: reply.error };
+    writeFileSync(join(artifacts, 'figures.json'), JSON.stringify(figures, null, 2));
+    console.log('     figures:', JSON.stringify(figures));
+  },
+
+  async watch_it_play_finishes_level0(page) {
+    await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 });
+    await page.fill('#levels', '0');
+    await page.selectOption('#speed', '16');
+    await page.click('#watch');
+    await page.waitForSelector(ui('Canvas/Panels/LevelComplete'), { timeout: 60000 });
+    // The inspector shows the store as the game keeps it.
+    await page.waitForSelector('#store tr[data-key="OpneLevels"]', { timeout: 5000 });
+    await page.waitForFunction(() => document.querySelector('#store tr[data-key="OpneLevels"] td:last-child').textContent === '1', null, { timeout: 5000 });
+    await page.screenshot({ path: join(artifacts, 'watch-complete.png') });
+  },
+});
