@@ -421,12 +421,13 @@ $('speed').addEventListener('change', () => {
 
 const keys = new Set();
 const keyMap = { ArrowUp: [0, 1], KeyW: [0, 1], ArrowDown: [0, -1], KeyS: [0, -1], ArrowLeft: [-1, 0], KeyA: [-1, 0], ArrowRight: [1, 0], KeyD: [1, 0] };
-let stickSent = '0,0';
+const still = '0.00,0.00';
+let stickSent = still;
 let pendingLatency = null;
 function steer(x, y) {
   const key = `${x.toFixed(2)},${y.toFixed(2)}`;
   if (key === stickSent) return;
-  const starting = stickSent === '0,0';
+  const starting = stickSent === still;
   stickSent = key;
   if (starting && (x || y)) {
     const me = player();

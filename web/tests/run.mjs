@@ -72,6 +72,15 @@ await run({
     await startLevel0(page);
     await page.waitForSelector(ui('Levels/Level0/LevelUI/Tasks/Task1'), { timeout: 15000 });
     await page.waitForSelector(ui('Levels/Level0/LevelUI/Description'), { state: 'detached', timeout: 15000 });
+    // Key press to moved player, from standing each time (forth and back, so the player stays near the start).
+    for (let i = 0; i < 12; i++) {
+      const key = i % 2 ? 'ArrowDown' : 'ArrowUp';
+      await page.keyboard.down(key);
+      await page.waitForTimeout(200);
+      await page.keyboard.up(key);
+      await page.waitForTimeout(250);
+      if (process.env.DEBUG_LATENCY) console.log(await page.evaluate(() => JSON.stringify([window.__lastReply, [...window.__state].filter(([k, v]) => v && v.controlled).map(([k, v]) => k + v.p), window.__metrics.latencies])));
+    }
     // The first task's marker, as the page draws it.
     await page.waitForFunction(() => window.__state.has('o:Levels/Level0/Task1/Path/KitchenDoor'), null, { timeout: 10000 });
     const marker = await stateOf(page, 'o:Levels/Level0/Task1/Path/KitchenDoor');
@@ -79,13 +88,7 @@ await run({
     await walkWithKeys(page, marker.c, () => shown(page, 'Levels/Level0/LevelUI/Tasks/Task2'));
     if (await shown(page, 'Levels/Level0/LevelUI/Tasks/Task1')) throw new Error('task 1 still shown after task 2 began');
 
-    // Key press to moved player, from standing each time; then a few seconds of how the page keeps up.
-    for (let i = 0; i < 10; i++) {
-      await page.keyboard.down(i % 2 ? 'ArrowDown' : 'ArrowUp');
-      await page.waitForTimeout(250);
-      await page.keyboard.up(i % 2 ? 'ArrowDown' : 'ArrowUp');
-      await page.waitForTimeout(350);
-    }
+    // A few seconds of how the page keeps up in a level.
     await page.waitForTimeout(2000);
     const metrics = await page.evaluate(() => window.__metrics);
     await page.screenshot({ path: join(artifacts, 'level0.png') });
