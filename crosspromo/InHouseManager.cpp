@@ -21,6 +21,11 @@ namespace {
 
 eng::DataFolder& Folder() { return eng::Engine::Current().Service<eng::DataFolder>(); }
 
+// The live slots of one engine.
+struct SlotRoster {
+  std::vector<eng::Ref<InHouseManager>> slots;
+};
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -45,6 +50,21 @@ std::string InHouseManager::ListKey() const {
 }
 
 // ---- loading ----------------------------------------------------------------------------------------
+
+void InHouseManager::Awake() { eng::Engine::Current().Service<SlotRoster>().slots.emplace_back(this); }
+
+void InHouseManager::OnDestroy() {
+  std::erase_if(eng::Engine::Current().Service<SlotRoster>().slots,
+                [this](const eng::Ref<InHouseManager>& s) { return !s || s.get() == this; });
+}
+
+std::vector<InHouseManager*> InHouseManager::All() {
+  std::vector<InHouseManager*> out;
+  if (eng::Engine* e = eng::Engine::CurrentOrNull())
+    for (const eng::Ref<InHouseManager>& s : e->Service<SlotRoster>().slots)
+      if (s) out.push_back(s.get());
+  return out;
+}
 
 void InHouseManager::OnEnable() {
   StopCoroutine(loader_);

@@ -50,8 +50,14 @@ class InHouseManager : public ads::InHouseSlot {
   AppItem GetRandomAd();
   void Print(const std::string& message);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
+
+  // The slots of an engine that have woken and are not destroyed, in waking order (the world side looks
+  // through them instead of searching every object).
+  static std::vector<InHouseManager*> All();
 
   // ---- what a person sees (world side) ----
   // The window is on screen.

@@ -21,11 +21,13 @@ std::string PathOf(const eng::Button* b) { return b ? b->gameObject()->path() : 
 
 std::vector<ScreenInHouseAdvert> InHouseOnScreen(eng::Engine& engine) {
   std::vector<ScreenInHouseAdvert> out;
-  std::vector<InHouseManager*> slots = engine.FindObjectsOfType<InHouseManager>(true);
-  if (slots.empty()) return out;
+  eng::Engine::Scope scope(engine);
+  std::vector<InHouseManager*> shown;
+  for (InHouseManager* slot : InHouseManager::All())
+    if (slot->IsShown() && !slot->shownGame().empty()) shown.push_back(slot);
+  if (shown.empty()) return out;  // the screen layout is built only when there is something to find
   eng::ScreenLayout layout(engine);
-  for (InHouseManager* slot : slots) {
-    if (!slot->IsShown() || slot->shownGame().empty()) continue;
+  for (InHouseManager* slot : shown) {
     const eng::ScreenElement* element = layout.Find(slot->PromoWindow.get());
     if (!element) continue;
     ScreenInHouseAdvert a;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ads/AdsManager.h"
+#include "crosspromo/InHouseScreen.h"
 #include "platform/net/Http.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
@@ -64,6 +65,7 @@ const char* ScreenName(Screen s) {
     case Screen::Loading: return "loading";
     case Screen::Dialog: return "dialog";
     case Screen::Advert: return "advert";
+    case Screen::InHouseAdvert: return "in-house advert";
     case Screen::MainMenu: return "main menu";
     case Screen::ModeChoice: return "mode choice";
     case Screen::LevelPanel: return "level panel";
@@ -242,6 +244,8 @@ void Player::OnNewScene() {
 Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
   // System dialogs and full-screen adverts cover whatever the scene shows.
   if (hands_.DialogOpen() || !hands_.PendingPurchase().empty()) return Screen::Dialog;
+  for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
+    if (a.fullScreen) return Screen::InHouseAdvert;
   if (AdsManager* ads = AdsManager::Instance())
     for (const AdRequest& r : ads->requests())
       if (r.result == AdRequestResult::Pending) return Screen::Advert;
@@ -364,6 +368,18 @@ void Player::Act(const std::vector<SeenButton>& all) {
       return;
     case Screen::Advert:
       SetIntent("watch the advert to its end");
+      return;
+    case Screen::InHouseAdvert:
+      // The maker's own full-screen advert pauses the game until it is closed.
+      for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
+        if (a.fullScreen && !a.close.empty()) {
+          SeenButton close;
+          close.path = a.close;
+          close.label = "X";
+          Press(close, "close the in-house advert");
+          return;
+        }
+      SetIntent("look at the in-house advert");
       return;
     case Screen::MenuOverlay:
       if (const SeenButton* b = first(Role::Dismiss)) Press(*b, "close the overlay");

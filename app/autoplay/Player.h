@@ -48,7 +48,7 @@ struct PlayOptions {
 };
 
 enum class Screen {
-  Splash, Loading, Dialog, Advert, MainMenu, ModeChoice, LevelPanel, MenuOverlay, Shop,
+  Splash, Loading, Dialog, Advert, InHouseAdvert, MainMenu, ModeChoice, LevelPanel, MenuOverlay, Shop,
   LevelDescription, Task, TaskDone, LevelComplete, Paused,
 };
 const char* ScreenName(Screen s);
