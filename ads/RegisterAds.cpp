@@ -5,6 +5,8 @@
 #include "ads/AdsConfigLoader.h"
 #include "ads/AdsManager.h"
 #include "ads/AppstoreHandler.h"
+#include "ads/NativeAds.h"
+#include "platform/ui/Ui.h"
 #include "ads/StoreConfig.h"
 #include "ads/core/RegisterAdsCore.h"
 #include "platform/io/Registry.h"
@@ -73,6 +75,21 @@ void RegisterAdsTypes(io::Registry& r) {
       .Field("androidIdsTextFile", &AdsConfigLoader::androidIdsTextFile);
   r.Component<AdsSettings>("AdsSettings");
 
+  r.Component<NativeAdsController>("NativeAdsController");
+  r.Component<TestAdsScript>("TestAdsScript")
+      .Field("NativeAdsController", &TestAdsScript::NativeAdsController)
+      .Field("NativeButton", &TestAdsScript::NativeButton)
+      .Field("debugText", &TestAdsScript::debugText)
+      .Op("ShowAds", &TestAdsScript::ShowAds)
+      .Op("ShowCollapsibleBanner", &TestAdsScript::ShowCollapsibleBanner)
+      .Op("ShowRewardedAds", &TestAdsScript::ShowRewardedAds)
+      .Op("RemoveAds", &TestAdsScript::RemoveAds)
+      .Op("RevertRemoveAds", &TestAdsScript::RevertRemoveAds)
+      .Op("RemoveCP", &TestAdsScript::RemoveCP)
+      .Op("RevertRemoveCP", &TestAdsScript::RevertRemoveCP)
+      .Op("RemoveAllAds", &TestAdsScript::RemoveAllAds)
+      .Op("RevertRemoveAllAds", &TestAdsScript::RevertRemoveAllAds)
+      .Op("NativeState", &TestAdsScript::NativeState);
   r.Component<AppstoreHandler>("AppstoreHandler")
       .Op("openAppInStore", &AppstoreHandler::openAppInStore)
       .Op("ShowOverlay", &AppstoreHandler::ShowOverlay)

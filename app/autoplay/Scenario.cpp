@@ -241,7 +241,14 @@ class Runner {
     eng::Engine::Scope scope(engine_);
     int listener = engine_.log().AddListener([this](const eng::LogLine& line) { log_.push_back(line.text); });
     Prepare();
-    game_.StartScene0();
+    if (scenario_.scene.empty()) {
+      game_.StartScene0();
+    } else {
+      eng::SceneManager::LoadScene(scenario_.scene);
+      engine_.Step(0);  // the load happens at the end of this first frame
+      const eng::Scene* active = engine_.activeScene();
+      if (!active || active->name != scenario_.scene) Report(Outcome::Fail("no scene " + scenario_.scene), "start", scenario_.scene);
+    }
     for (size_t i = 0; i < scenario_.steps.size() && !engine_.quitRequested(); ++i) {
       step_ = i;
       const ScenarioStep& s = scenario_.steps[i];
@@ -558,12 +565,19 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
     return false;
   }
   Scenario s;
-  static const std::set<std::string> known = {"description", "device", "store", "frame", "steps"};
+  static const std::set<std::string> known = {"description", "device", "scene", "store", "frame", "steps"};
   for (const auto& [name, value] : doc.members())
     if (!known.count(name)) {
-      error = fmt::format("unknown member \"{}\" (description, device, store, frame, steps)", name);
+      error = fmt::format("unknown member \"{}\" (description, device, scene, store, frame, steps)", name);
       return false;
     }
+  if (const io::Data* scene = doc.Get("scene")) {
+    if (!scene->isString() || scene->asString().empty()) {
+      error = "\"scene\" must be the name of a scene in the build list";
+      return false;
+    }
+    s.scene = scene->asString();
+  }
   s.description = doc.GetString("description");
   if (const io::Data* device = doc.Get("device")) {
     if (!device->isString() || device->asString().empty()) {

@@ -100,6 +100,7 @@ struct ScenarioStep {
 struct Scenario {
   std::string description;
   std::string device;
+  std::string scene;  // a named scene of the build list to start from; empty: scene 0
   io::Data store;  // object or null
   double frame = 1.0 / 30.0;
   std::vector<ScenarioStep> steps;
@@ -109,7 +110,7 @@ struct Scenario {
   static bool Load(const std::string& file, Scenario& out, std::string& error);
 };
 
-// Runs `scenario` on a booted game from scene 0, writing one JSON line per probe and failed action to
+// Runs `scenario` on a booted game from scene 0 (or its named scene), writing one JSON line per probe and failed action to
 // `out`. Returns the number of failures.
 int RunScenario(app::GameApp& game, const Scenario& scenario, std::ostream& out);
 

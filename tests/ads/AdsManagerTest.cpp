@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "AdsWorld.h"
+#include "ads/NativeAds.h"
 #include "ads/RewardedStandIn.h"
+#include "ads/core/NativeAdsManager.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Http.h"
 #include "services/LabAnalytics.h"
@@ -593,4 +595,30 @@ TEST(AdsCountryTest, TheListedCountriesAreMatchedWhateverTheCase) {
   EXPECT_TRUE(AdsManager::IsListedCountry("ua"));
   EXPECT_FALSE(AdsManager::IsListedCountry("de"));
   EXPECT_FALSE(AdsManager::IsListedCountry(""));
+}
+
+TEST_F(AdsTest, ANativePanelTakesTheBannersPlaceWhileItIsOpen) {
+  ads.Banner = BannerType::SmallBanner;
+  eng::GameObject* panel = w.Create("NativePanel");
+  panel->SetActive(false);
+  panel->AddComponent<NativeAdsController>();
+  NativeAdsManager& flags = *NativeAdsManager::Instance();
+  for (int removeAds : {0, 1}) {
+    SCOPED_TRACE(removeAds);
+    Keys::RemoveAds.Set(removeAds);
+    w.Mark();
+    panel->SetActive(true);
+    EXPECT_FALSE(flags.CanShowBanner);
+    EXPECT_TRUE(flags.CanShowNative);
+    std::vector<std::string> opened = {"AdMob.HideBanner", "LevelPlay.HideBanner",
+                                       removeAds ? "NativeInHouse.ShowAd" : "AdMob.ShowNativeBanner"};
+    EXPECT_EQ(w.Since(), opened);
+    w.Mark();
+    panel->SetActive(false);
+    EXPECT_TRUE(flags.CanShowBanner);
+    EXPECT_FALSE(flags.CanShowNative);
+    std::vector<std::string> closed = {removeAds ? "BannerInHouse.ShowAd" : "AdMob.ShowBanner",
+                                       "AdMob.HideNativeBanner", "MAX.HideNativeBanner"};
+    EXPECT_EQ(w.Since(), closed);
+  }
 }

@@ -151,7 +151,7 @@ TEST_F(BadInputTest, FirstSceneThatCannotLoadFailsTheStartWithTheLoadError) {
   std::string error;
   ASSERT_TRUE(game.Boot(error)) << error;
   EXPECT_FALSE(game.StartScene0(&error));
-  EXPECT_NE(error.find("Scene 'Splash' could not be loaded: scenes/splash.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("Scene 'Splash' could not be loaded: ads/advertising.json"), std::string::npos) << error;
   EXPECT_NE(error.find("config/store.json"), std::string::npos) << error;
 }
 
