@@ -1,5 +1,7 @@
 #include "level/SceneHelpers.h"
 
+#include <memory>
+
 #include "level/LevelCommon.h"
 #include "level/LevelHandeler.h"
 #include "platform/engine/Engine.h"
@@ -57,9 +59,24 @@ void EnableDisableEventTriggerer::Start() { StartCoroutine(RunLater(startEvent))
 void EnableDisableEventTriggerer::OnEnable() { StartCoroutine(RunLater(enableEvent)); }
 
 void EnableDisableEventTriggerer::OnDisable() {
-  // A deactivated object runs no timed steps, so its disabling reaction is only scheduled when the
-  // component alone is switched off.
-  if (gameObject()->activeInHierarchy()) StartCoroutine(RunLater(disableEvent));
+  if (gameObject()->activeInHierarchy()) {
+    StartCoroutine(RunLater(disableEvent));
+    return;
+  }
+  // A deactivated object runs no routines of its own, so the engine's frame counts the wait, in the same
+  // scaled seconds from the next frame on; a component destroyed meanwhile runs nothing.
+  eng::Engine& engine = eng::Engine::Current();
+  eng::Ref<EnableDisableEventTriggerer> self(this);
+  auto left = std::make_shared<float>(delayTime);
+  auto hook = std::make_shared<int>(0);
+  int64_t scheduled = eng::Time::frameCount();
+  *hook = engine.AddFrameHook(eng::FramePhase::AfterUpdate, [&engine, self, left, hook, scheduled] {
+    if (eng::Time::frameCount() == scheduled) return;
+    *left -= eng::Time::deltaTime();
+    if (self && *left > 0) return;
+    engine.RemoveFrameHook(*hook);
+    if (self) self->disableEvent.Invoke();
+  });
 }
 
 eng::Routine EnableDisableEventTriggerer::RunLater(io::EventList& list) {

@@ -86,13 +86,15 @@ struct LevelHandeler::ItemKind {
 
 void LevelHandeler::RestoreWardrobe() {
   LoadShoes();
-  auto restore = [](std::vector<eng::Ref<eng::Button>>& buttons, const char* kind) {
+  // Bought items lose their locked marks, and free ones (a price below 1) never show them.
+  auto restore = [](std::vector<eng::Ref<eng::Button>>& buttons, const std::vector<int>& prices, const char* kind) {
     for (size_t i = 0; i < buttons.size(); ++i)
-      if (Keys::WardrobeItem(kind, static_cast<int>(i)).IsSet()) HideLockMarks(buttons[i]);
+      if ((i < prices.size() && prices[i] < 1) || Keys::WardrobeItem(kind, static_cast<int>(i)).IsSet())
+        HideLockMarks(buttons[i]);
   };
-  restore(hairButtons, "hair");
-  restore(clothButtons, "cloth");
-  restore(eyeButtons, "eye");
+  restore(hairButtons, HairsPrice, "hair");
+  restore(clothButtons, ClothsPrice, "cloth");
+  restore(eyeButtons, EyesPrice, "eye");
   CustomCoins = Keys::Score.Get();
 }
 
@@ -203,6 +205,7 @@ void LevelHandeler::buyCloth() {
   // Spend from the stored balance: coins earned while the panel is open (the wardrobe's own task start pays
   // 50) would be lost if an older purse were written back to "Score".
   coins = GameData::Coins();
+  if (coinstext) coinstext->text = std::to_string(coins);  // the label follows the purse it is checked against
   if (coins >= *price && coins >= 1) {
     ShowImage(priceImage, false);
     ShowButton(selectButton, true);

@@ -140,6 +140,8 @@ void MainMenuUI::LeaveCustomScreen(const eng::Ref<eng::GameObject>& screen) {
     return;
   }
   Click();
+  // Leaving takes the browsed item's buy and watch-advert buttons along, as Done does.
+  for (int k = 0; k < kKinds; ++k) ShowItemButtons(k, false);
   Show(screen, false);
   Show(customPlayer, true);
 }

@@ -37,12 +37,21 @@ TEST_F(SceneHelpersTest, EnableDisableEventTriggererRunsItsListsAfterTheDefaultS
   t->SetEnabled(false);
   rig.Run(1.05);
   EXPECT_EQ(ran, (std::vector<std::string>{"enable", "start", "disable"}));
-  // A deactivated object runs no timed step, so its disabling reaction never comes.
+  // Deactivating the object is a disabling too: its reaction still comes after the delay.
   t->SetEnabled(true);
   rig.Run(1.05);
   o->SetActive(false);
-  rig.Run(2);
+  rig.Run(0.95);
   EXPECT_EQ(ran, (std::vector<std::string>{"enable", "start", "disable", "enable"}));
+  rig.Run(0.1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"enable", "start", "disable", "enable", "disable"}));
+  // Destroyed before the delay is over: nothing runs.
+  o->SetActive(true);
+  rig.Run(1.05);
+  o->SetActive(false);
+  eng::Destroy(o);
+  rig.Run(2);
+  EXPECT_EQ(ran.size(), 6u);
 }
 
 TEST_F(SceneHelpersTest, CameraOffForTimelineShowsThenHidesThePlayerCamera) {

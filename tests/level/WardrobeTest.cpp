@@ -116,7 +116,9 @@ TEST_P(BuyTest, ChargesThePurseOrShowsTheLowCoinNotice) {
 
   auto& buttons = c.tab == 0 ? w.l().clothButtons : c.tab == 1 ? w.l().eyeButtons : w.l().hairButtons;
   EXPECT_EQ(Keys::WardrobeItem(c.key, c.item).IsSet(), c.bought);
-  EXPECT_EQ(w.Locked(buttons, c.item), !c.bought);
+  auto& prices = c.tab == 0 ? w.l().ClothsPrice : c.tab == 1 ? w.l().EyesPrice : w.l().HairsPrice;
+  bool free = prices[static_cast<size_t>(c.item)] < 1;  // free items show no locked marks, bought or not
+  EXPECT_EQ(w.Locked(buttons, c.item), !c.bought && !free);
   EXPECT_EQ(w.l().coins, c.purseAfter);
   EXPECT_EQ(Keys::Score.Get(), c.purseAfter);
   EXPECT_EQ(w.l().LowCoin->activeSelf(), !c.bought);
@@ -158,6 +160,7 @@ TEST_F(WardrobeTest, APurchaseSpendsFromTheStoredBalanceNotTheBalanceAtOpening) 
   EXPECT_EQ(Keys::Score.Get(), 40);
   EXPECT_FALSE(Keys::WardrobeCloth(2).Has());
   EXPECT_TRUE(w.l().LowCoin->activeSelf());
+  EXPECT_EQ(w.l().coinstext->text, "40");  // the label shows the purse the check used
 }
 
 TEST_F(WardrobeTest, BrowsingShowsThePriceTagOnlyForLockedItems) {
@@ -298,14 +301,19 @@ TEST_F(WardrobeTest, BoughtMarksAndThePurseAreRestoredWhenTheControllerIsCreated
   Keys::WardrobeHair(1).Set(1);
   Keys::WardrobeCloth(2).Set(1);
   Keys::WardrobeEye(3).Set(1);
-  Keys::WardrobeEye(0).Set(2);  // not exactly 1: not bought
+  Keys::WardrobeEye(1).Set(2);  // not exactly 1: not bought
   Keys::Score.Set(321);
   WardrobeRig w(world);
   EXPECT_FALSE(w.Locked(w.l().hairButtons, 1));
   EXPECT_FALSE(w.Locked(w.l().clothButtons, 2));
   EXPECT_FALSE(w.Locked(w.l().eyeButtons, 3));
-  EXPECT_TRUE(w.Locked(w.l().eyeButtons, 0));
-  EXPECT_TRUE(w.Locked(w.l().hairButtons, 2));
+  EXPECT_TRUE(w.Locked(w.l().eyeButtons, 1));
+  EXPECT_TRUE(w.Locked(w.l().hairButtons, 3));
+  EXPECT_TRUE(w.Locked(w.l().clothButtons, 1));
+  // Free items (a price below 1) never carry their locked marks.
+  EXPECT_FALSE(w.Locked(w.l().eyeButtons, 0));
+  EXPECT_FALSE(w.Locked(w.l().hairButtons, 2));
+  EXPECT_FALSE(w.Locked(w.l().clothButtons, 0));
   EXPECT_EQ(w.l().coins, 321);
   EXPECT_EQ(w.l().CustomCoins, 321);
   EXPECT_EQ(w.l().coinstext->text, "321");

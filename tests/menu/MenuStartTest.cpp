@@ -133,6 +133,10 @@ TEST(MenuStartTest, CustomisationScreenBackReturnsToTheLevelOrStaysInTheMenuWith
     if (c.levelStarted) Keys::CurrentLevel.Set(3);
     Keys::ClothChange.Set(c.clothChange);
     w.StartMenu();
+    // A locked item browsed first offers its buy and watch-advert buttons.
+    std::string picker = std::string(c.screen) + "/Picker" + std::to_string(c.clothChange);
+    w.Press(picker + "/Hair/Item2");
+    ASSERT_TRUE(w.Shown("Canvas/ItemButtons/BuyHairBtn"));
     w.Press(std::string(c.screen) + "/BackBtn");
     w.engine.Step(0.1);
     if (c.levelStarted) {
@@ -144,6 +148,9 @@ TEST(MenuStartTest, CustomisationScreenBackReturnsToTheLevelOrStaysInTheMenuWith
       EXPECT_FALSE(w.Shown(c.screen));
       EXPECT_TRUE(w.Shown("Canvas/CharacterSelect"));
       EXPECT_FALSE(Keys::CurrentLevel.Has());
+      // The shared buttons leave with the screen, not to buy from the character choice.
+      EXPECT_FALSE(w.Shown("Canvas/ItemButtons/BuyHairBtn"));
+      EXPECT_FALSE(w.Shown("Canvas/ItemButtons/WatchHairBtn"));
     }
   }
 }

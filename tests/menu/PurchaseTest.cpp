@@ -52,6 +52,9 @@ TEST(PurchaseTest, UnlockEverythingWritesItsEntriesAndTheNextStartOpensCharacter
   EXPECT_FALSE(w.Interactable("Canvas/MainPanel/RemoveAdsBtn"));
   EXPECT_TRUE(w.Obj("Canvas/LevelPanel3/Level27")->activeSelf());
   for (int p = 0; p < 3; ++p) EXPECT_EQ(Keys::PetBuy(p).Get(), 1);
+  // UNLOCK ALL asks showUnlockEverthing, which keeps the owned offer away.
+  w.Press("Canvas/MainPanel/UnlockEverythingBtn");
+  EXPECT_FALSE(w.Shown("Canvas/UnlockEverythingOffer"));
 
   w.StartMenu();
   EXPECT_TRUE(w.Shown("Canvas/MaleScreen"));

@@ -163,7 +163,7 @@ main_panel = obj("MainPanel", [{"type": "Image"}], [
     button("MoreGamesBtn", [call("BtnMoreGame")], "MORE GAMES"),
     button("PolicyBtn", [call("BtnPolicy")], "PRIVACY"),
     iap_button("RemoveAdsBtn", "lifesim.remove_ads", "REMOVE ADS"),
-    button("UnlockEverythingBtn", [set_active("Canvas/UnlockEverythingOffer", True)], "UNLOCK ALL"),
+    button("UnlockEverythingBtn", [call("showUnlockEverthing")], "UNLOCK ALL"),
     button("ExitBtn", [call("BtnBackFromManue")], "EXIT"),
     # A scrolling strip that holds the in-house tile only while it has a game to show.
     obj("MoreGamesList", [{"type": "ScrollRect", "content": "./Viewport/Content", "vertical": False}], [
