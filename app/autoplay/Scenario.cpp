@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -22,6 +20,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
+#include "platform/io/File.h"
 #include "platform/media/Renderer.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/sdk/notifications/LocalNotifications.h"
@@ -34,6 +33,11 @@ namespace autoplay {
 namespace {
 
 using Kind = ScenarioStep::Kind;
+
+// A run is played frame by frame on the virtual clock: an hour of it at the shortest frame is 3.6 million
+// frames, about the most a run may ask for before it looks hung.
+constexpr double kMaxScenarioSeconds = 3600;
+constexpr double kMinScenarioFrame = 0.001;
 using ProbeKind = ScenarioProbe::Kind;
 
 struct ActionName {
@@ -105,8 +109,8 @@ class StepReader {
       out = fallback;
       return !required || Fail(fmt::format("\"{}\" is missing", member));
     }
-    if (!d->isNumber() || d->asDouble() < 0 || !std::isfinite(d->asDouble()))
-      return Fail(fmt::format("\"{}\" must be a number of seconds, 0 or more", member));
+    if (!d->isNumber() || !(d->asDouble() >= 0 && d->asDouble() <= kMaxScenarioSeconds))
+      return Fail(fmt::format("\"{}\" must be a number of seconds from 0 to {}", member, kMaxScenarioSeconds));
     out = d->asDouble();
     return true;
   }
@@ -231,6 +235,11 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
 
 nlohmann::ordered_json ToJson(const io::Data& d) { return nlohmann::ordered_json::parse(d.ToJson(), nullptr, false); }
 
+// Texts read from the game need not be UTF-8; a bad byte is replaced rather than thrown on.
+std::string Dump(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 // Runs one scenario on one engine.
 class Runner {
  public:
@@ -297,7 +306,7 @@ class Runner {
     if (!subject.empty()) line["subject"] = subject;
     line["ok"] = false;
     line["error"] = o.error;
-    out_ << line.dump() << "\n";
+    out_ << Dump(line) << "\n";
   }
   static double Round(double t) { return std::round(t * 1000) / 1000; }
 
@@ -309,8 +318,8 @@ class Runner {
         nlohmann::ordered_json value;
         while (!Evaluate(s.probe, value)) {
           if (Now() >= end || engine_.quitRequested()) {
-            Report(Outcome::Fail(fmt::format("not {} after {} s (last value {})", ToJson(s.probe.expect).dump(),
-                                             s.seconds, value.dump())),
+            Report(Outcome::Fail(fmt::format("not {} after {} s (last value {})", Dump(ToJson(s.probe.expect)),
+                                             s.seconds, Dump(value))),
                    "waitUntil", ProbeNameOf(s.probe.kind).name + (s.probe.subject.empty() ? "" : " " + s.probe.subject));
             return;
           }
@@ -402,7 +411,7 @@ class Runner {
       line["ok"] = ok;
       if (!ok) ++failures_;
     }
-    out_ << line.dump() << "\n";
+    out_ << Dump(line) << "\n";
   }
 
   // The probe's current value, and whether it matches the expectation (true when there is none).
@@ -603,8 +612,8 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
     s.store = *store;
   }
   if (const io::Data* frame = doc.Get("frame")) {
-    if (!frame->isNumber() || frame->asDouble() <= 0 || frame->asDouble() > 1) {
-      error = "\"frame\" must be a frame step in seconds, above 0 and at most 1";
+    if (!frame->isNumber() || !(frame->asDouble() >= kMinScenarioFrame && frame->asDouble() <= 1)) {
+      error = fmt::format("\"frame\" must be a frame step in seconds, from {} to 1", kMinScenarioFrame);
       return false;
     }
     s.frame = frame->asDouble();
@@ -624,17 +633,8 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
 }
 
 bool Scenario::Load(const std::string& file, Scenario& out, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = file + ": no such scenario file";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = file + ": cannot be read";
-    return false;
-  }
+  std::string text;
+  if (!io::ReadFile(file, text, error)) return false;
   if (!Parse(text, out, error)) {
     error = file + ": " + error;
     return false;

@@ -74,7 +74,8 @@ std::string SummaryJson(const Summary& s) {
   j["frames"] = s.play.frames;
   j["speedup"] = s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0;
   j["peakRssMB"] = s.peakRssMb;
-  return j.dump(2) + "\n";
+  // Stored text need not be UTF-8: replace bad bytes rather than throw.
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string SummaryText(const Summary& s) {

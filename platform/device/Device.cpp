@@ -1,11 +1,8 @@
 #include "platform/device/Device.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
-
 #include "platform/engine/Engine.h"
+#include "platform/io/Data.h"
+#include "platform/io/File.h"
 #include "platform/io/Registry.h"
 
 namespace eng {
@@ -38,13 +35,9 @@ const char* NetworkReachabilityName(NetworkReachability r) {
 // ---- profile ------------------------------------------------------------------------------------
 
 bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::string& error) {
-  using nlohmann::json;
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
-  if (!doc.is_object()) {
+  io::Data doc;
+  if (!io::Data::Parse(text, doc, error)) return false;
+  if (!doc.isObject()) {
     error = "expected a JSON object";
     return false;
   }
@@ -53,11 +46,11 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
     error = "'" + key + "' " + what;
     return false;
   };
-  for (auto& [key, v] : doc.items()) {
+  for (auto& [key, v] : doc.members()) {
     if (key == "name" || key == "identifier" || key == "version" || key == "productName" ||
         key == "companyName" || key == "deviceModel") {
-      if (!v.is_string()) return fail(key, "must be a string");
-      std::string s = v.get<std::string>();
+      if (!v.isString()) return fail(key, "must be a string");
+      const std::string& s = v.asString();
       if (key == "name") p.name = s;
       else if (key == "identifier") p.identifier = s;
       else if (key == "version") p.version = s;
@@ -65,40 +58,40 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
       else if (key == "companyName") p.companyName = s;
       else p.deviceModel = s;
     } else if (key == "systemMemorySize" || key == "screenWidth" || key == "screenHeight") {
-      if (!v.is_number_integer()) return fail(key, "must be a whole number");
-      int64_t n = v.get<int64_t>();
+      if (!v.isInt()) return fail(key, "must be a whole number");
+      int64_t n = v.asInt();
       if (n <= 0 || n > 1'000'000) return fail(key, "must be between 1 and 1000000");
       int value = static_cast<int>(n);
       if (key == "systemMemorySize") p.systemMemorySize = value;
       else if (key == "screenWidth") p.screenWidth = value;
       else p.screenHeight = value;
     } else if (key == "dpi") {
-      if (!v.is_number()) return fail(key, "must be a number");
-      double d = v.get<double>();
+      if (!v.isNumber()) return fail(key, "must be a number");
+      double d = v.asDouble();
       if (!(d > 0 && d < 10000)) return fail(key, "must be positive");
       p.dpi = static_cast<float>(d);
     } else if (key == "internetReachability") {
       bool found = false;
-      if (v.is_string())
+      if (v.isString())
         for (auto& [r, n] : kReachability)
-          if (v.get<std::string>() == n) { p.internetReachability = r; found = true; }
+          if (v.asString() == n) { p.internetReachability = r; found = true; }
       if (!found)
         return fail(key, "must be NotReachable, ReachableViaCarrierDataNetwork or ReachableViaLocalAreaNetwork");
     } else if (key == "platform") {
       bool found = false;
-      if (v.is_string())
+      if (v.isString())
         for (auto& [pl, n] : kPlatforms)
-          if (v.get<std::string>() == n) { p.platform = pl; found = true; }
+          if (v.asString() == n) { p.platform = pl; found = true; }
       if (!found) return fail(key, "is not a known platform");
     } else if (key == "isEditor") {
-      if (!v.is_boolean()) return fail(key, "must be true or false");
-      p.isEditor = v.get<bool>();
+      if (!v.isBool()) return fail(key, "must be true or false");
+      p.isEditor = v.asBool();
     } else if (key == "qualityLevels") {
-      if (!v.is_array() || v.empty()) return fail(key, "must be a non-empty list of names");
+      if (!v.isArray() || v.items().empty()) return fail(key, "must be a non-empty list of names");
       std::vector<std::string> names;
-      for (auto& n : v) {
-        if (!n.is_string()) return fail(key, "must hold only names");
-        names.push_back(n.get<std::string>());
+      for (auto& n : v.items()) {
+        if (!n.isString()) return fail(key, "must hold only names");
+        names.push_back(n.asString());
       }
       p.qualityLevels = std::move(names);
     } else if (key == "installedPackages") {
@@ -110,8 +103,8 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
       }
       p.installedPackages = std::move(names);
     } else if (key == "qualityLevel") {
-      if (!v.is_number_integer()) return fail(key, "must be a whole number");
-      int64_t n = v.get<int64_t>();
+      if (!v.isInt()) return fail(key, "must be a whole number");
+      int64_t n = v.asInt();
       if (n < 0 || n > 1000) return fail(key, "is out of range");
       p.qualityLevel = static_cast<int>(n);
     } else {
@@ -135,13 +128,10 @@ bool Device::LoadProfile(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text, why;
+  if (!io::ReadFile(path, text, why)) return fail(why);
   DeviceProfile p;
-  std::string why;
-  if (!DeviceProfile::Parse(ss.str(), p, why)) return fail(why);
+  if (!DeviceProfile::Parse(text, p, why)) return fail(why);
   ApplyProfile(p);
   return true;
 }

@@ -1,7 +1,6 @@
 #include "platform/io/Assets.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/io/File.h"
 
 namespace io {
 
@@ -42,14 +41,11 @@ std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index ex
     ctx.Error("asset path '" + path + "' is not a relative path inside the asset folder");
     return nullptr;
   }
-  std::ifstream in(FullPath(path), std::ios::binary);
-  if (!in) {
-    ctx.Error("missing asset '" + path + "'");
+  std::string bytes, readError;
+  if (!ReadFile(FullPath(path), bytes, readError)) {
+    ctx.Error("missing asset '" + path + "': " + readError);
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
   Registry& reg = Registry::Global();
   std::shared_ptr<Asset> asset;
   std::string ext = Extension(path);

@@ -1,34 +1,166 @@
 #include "platform/io/Data.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <unordered_map>
+
+#include "platform/io/File.h"
 
 namespace io {
 
 namespace {
-Data FromJson(const nlohmann::ordered_json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null: return Data();
-    case nlohmann::json::value_t::boolean: return Data::Bool(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return Data::Int(j.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned: return Data::Int(static_cast<int64_t>(j.get<uint64_t>()));
-    case nlohmann::json::value_t::number_float: return Data::Float(j.get<double>());
-    case nlohmann::json::value_t::string: return Data::String(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      Data d = Data::Array();
-      d.items().reserve(j.size());
-      for (auto& e : j) d.Push(FromJson(e));
-      return d;
-    }
-    case nlohmann::json::value_t::object: {
-      Data d = Data::Object();
-      d.members().reserve(j.size());
-      for (auto it = j.begin(); it != j.end(); ++it) d.members().emplace_back(it.key(), FromJson(it.value()));
-      return d;
-    }
-    default: return Data();
+
+// Builds the tree straight from the parser's events: no intermediate document, no recursion.
+class Builder {
+ public:
+  using json = nlohmann::json;
+  explicit Builder(Data& root) : root_(root) {}
+
+  bool null() { return Place(Data()); }
+  bool boolean(bool v) { return Place(Data::Bool(v)); }
+  bool number_integer(json::number_integer_t v) { return Place(Data::Int(v)); }
+  bool number_unsigned(json::number_unsigned_t v) {
+    if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return Place(Data::Int(static_cast<int64_t>(v)));
+    return Place(Data::Float(static_cast<double>(v)));  // beyond int64: an integer field refuses it by range
   }
+  bool number_float(json::number_float_t v, const json::string_t&) { return Place(Data::Float(v)); }
+  bool string(json::string_t& v) { return Place(Data::String(std::move(v))); }
+  bool binary(json::binary_t&) { return Place(Data()); }  // not produced by the JSON reader
+  bool start_object(size_t) { return Open(Data::Object()); }
+  bool key(json::string_t& k) {
+    stack_.back()->members().emplace_back(std::move(k), Data());
+    return true;
+  }
+  bool end_object() {
+    Dedupe(stack_.back()->members());
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(size_t) { return Open(Data::Array()); }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    // The parser stands just past the last character it read; a number out of range is pointed at from
+    // its first digit.
+    constexpr int kNumberOverflow = 406;
+    if (e.id == kNumberOverflow && token.size() <= position) position_ = position - token.size();
+    else position_ = position > 0 ? position - 1 : 0;
+    message_ = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ..."
+    if (auto close = message_.find("] "); close != std::string::npos) message_.erase(0, close + 2);
+    if (message_.rfind("parse error", 0) == 0)
+      if (auto colon = message_.find(": "); colon != std::string::npos) message_.erase(0, colon + 2);
+    return false;
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  size_t position() const { return position_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  Data* Put(Data v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Data& top = *stack_.back();
+    if (top.isArray()) {
+      top.items().push_back(std::move(v));
+      return &top.items().back();
+    }
+    top.members().back().second = std::move(v);
+    return &top.members().back().second;
+  }
+  bool Place(Data v) {
+    Put(std::move(v));
+    return true;
+  }
+  bool Open(Data container) {
+    if (static_cast<int>(stack_.size()) >= Data::kMaxDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    stack_.push_back(Put(std::move(container)));
+    return true;
+  }
+  // A repeated key keeps its first place and takes the last value, as JSON objects are usually read.
+  static void Dedupe(std::vector<std::pair<std::string, Data>>& m) {
+    if (m.size() < 2) return;
+    std::vector<size_t> keep;
+    bool repeated = false;
+    if (m.size() <= 8) {
+      for (size_t i = 0; i < m.size(); ++i) {
+        size_t j = 0;
+        while (j < keep.size() && m[keep[j]].first != m[i].first) ++j;
+        if (j < keep.size()) {
+          m[keep[j]].second = std::move(m[i].second);
+          repeated = true;
+        } else {
+          keep.push_back(i);
+        }
+      }
+    } else {
+      std::unordered_map<std::string_view, size_t> first;
+      first.reserve(m.size());
+      for (size_t i = 0; i < m.size(); ++i) {
+        auto [it, fresh] = first.try_emplace(m[i].first, i);
+        if (fresh) {
+          keep.push_back(i);
+        } else {
+          m[it->second].second = std::move(m[i].second);
+          repeated = true;
+        }
+      }
+    }
+    if (!repeated) return;
+    std::vector<std::pair<std::string, Data>> out;
+    out.reserve(keep.size());
+    for (size_t i : keep) out.push_back(std::move(m[i]));
+    m = std::move(out);
+  }
+
+  Data& root_;
+  std::vector<Data*> stack_;
+  bool tooDeep_ = false;
+  size_t position_ = 0;
+  std::string message_;
+};
+
+// Where the first container past the depth cap opens (the parser does not tell its position then).
+size_t DepthErrorOffset(std::string_view text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > Data::kMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+
+// 1-based line and column of the character at `offset`.
+std::string Where(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
 nlohmann::ordered_json ToJsonValue(const Data& d) {
@@ -54,32 +186,73 @@ nlohmann::ordered_json ToJsonValue(const Data& d) {
 }  // namespace
 
 bool Data::Parse(std::string_view text, Data& out, std::string& error) {
+  Data doc;
+  Builder builder(doc);
+  bool ok = false;
   try {
-    auto j = nlohmann::ordered_json::parse(text.begin(), text.end());
-    out = FromJson(j);
-    return true;
-  } catch (const nlohmann::json::parse_error& e) {
-    error = e.what();
+    ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const std::exception& e) {  // only allocation failures are left to throw
+    error = std::string("cannot be parsed: ") + e.what();
     return false;
   }
+  if (ok) {
+    out = std::move(doc);
+    return true;
+  }
+  if (builder.tooDeep()) {
+    error = "parse error at " + Where(text, DepthErrorOffset(text)) + ": nested deeper than " +
+            std::to_string(kMaxDepth) + " levels";
+  } else {
+    error = "parse error at " + Where(text, builder.position()) + ": " + builder.message();
+  }
+  return false;
 }
 
 bool Data::ParseFile(const std::string& path, Data& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!Parse(ss.str(), out, error)) {
+  std::string text;
+  if (!ReadFile(path, text, error)) return false;
+  if (!Parse(text, out, error)) {
     error = path + ": " + error;
     return false;
   }
   return true;
 }
 
-std::string Data::ToJson(int indent) const { return ToJsonValue(*this).dump(indent); }
+Data::~Data() {
+  if (items_.empty() && members_.empty()) return;
+  // Children are flattened into one list, so no destructor below this one has children of its own.
+  std::vector<Data> pending;
+  auto take = [&pending](Data& d) {
+    for (auto& e : d.items_) pending.push_back(std::move(e));
+    for (auto& m : d.members_) pending.push_back(std::move(m.second));
+    d.items_.clear();
+    d.members_.clear();
+  };
+  take(*this);
+  while (!pending.empty()) {
+    Data d = std::move(pending.back());
+    pending.pop_back();
+    take(d);
+  }
+}
+
+bool Data::FitsInt64() const {
+  if (kind_ == Kind::Int) return true;
+  // 2^63 is exactly representable; every double below it in magnitude converts without overflow.
+  return kind_ == Kind::Float && std::floor(f_) == f_ && f_ >= -9223372036854775808.0 && f_ < 9223372036854775808.0;
+}
+
+int64_t Data::SaturatingInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  if (v < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+
+std::string Data::ToJson(int indent) const {
+  // Text that is not UTF-8 (set by code, not read from JSON) is written with replacement characters.
+  return ToJsonValue(*this).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 const char* Data::KindName(Kind k) {
   switch (k) {

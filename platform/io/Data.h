@@ -14,6 +14,11 @@ class Data {
   enum class Kind : uint8_t { Null, Bool, Int, Float, String, Array, Object };
 
   Data() = default;
+  Data(const Data&) = default;
+  Data(Data&&) noexcept = default;
+  Data& operator=(const Data&) = default;
+  Data& operator=(Data&&) noexcept = default;
+  ~Data();  // iterative: a deep tree does not recurse
   static Data Bool(bool b) { Data d; d.kind_ = Kind::Bool; d.b_ = b; return d; }
   static Data Int(int64_t i) { Data d; d.kind_ = Kind::Int; d.i_ = i; return d; }
   static Data Float(double f) { Data d; d.kind_ = Kind::Float; d.f_ = f; return d; }
@@ -21,8 +26,12 @@ class Data {
   static Data Array() { Data d; d.kind_ = Kind::Array; return d; }
   static Data Object() { Data d; d.kind_ = Kind::Object; return d; }
 
-  // Parses JSON text; on failure returns false and describes the problem (with line and column) in `error`.
+  // Nesting deeper than this is an error, so nothing that walks a parsed tree recurses further.
+  static constexpr int kMaxDepth = 512;
+  // Parses JSON text; on failure returns false, leaves `out` as it was and describes the problem (with
+  // line and column) in `error`. Integers beyond the 64-bit range and non-integral numbers are Float.
   static bool Parse(std::string_view text, Data& out, std::string& error);
+  // Reads (see io::ReadFile: regular files only, size-capped) and parses; errors start with the path.
   static bool ParseFile(const std::string& path, Data& out, std::string& error);
   std::string ToJson(int indent = -1) const;
 
@@ -37,7 +46,11 @@ class Data {
   static const char* KindName(Kind k);
 
   bool asBool() const { return b_; }
-  int64_t asInt() const { return kind_ == Kind::Float ? static_cast<int64_t>(f_) : i_; }
+  // A Float converts saturating (NaN as 0); use FitsInt64 to tell whether it is an integer at all.
+  int64_t asInt() const { return kind_ == Kind::Float ? SaturatingInt(f_) : i_; }
+  // An Int, or a Float that holds an integral value inside the 64-bit range.
+  bool FitsInt64() const;
+  static int64_t SaturatingInt(double v);
   double asDouble() const { return kind_ == Kind::Int ? static_cast<double>(i_) : f_; }
   const std::string& asString() const { return s_; }
 

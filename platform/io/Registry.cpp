@@ -95,12 +95,21 @@ bool Expect(bool cond, const Data& d, const char* what, LoadContext& ctx) {
   if (!cond) ctx.Error(std::string("expected ") + what + ", found " + Data::KindName(d.kind()));
   return cond;
 }
+// A double past the float range would convert to nothing defined.
+bool ToFloat(const Data& d, float& out, LoadContext& ctx) {
+  if (!Expect(d.isNumber(), d, "a number", ctx)) return false;
+  double v = d.asDouble();
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) {
+    ctx.Error(d.ToJson() + " is out of the range of a float");
+    return false;
+  }
+  out = static_cast<float>(v);
+  return true;
+}
 bool ReadFloats(const Data& d, float* out, size_t minN, size_t maxN, const char* what, LoadContext& ctx) {
   if (!Expect(d.isArray() && d.size() >= minN && d.size() <= maxN, d, what, ctx)) return false;
-  for (size_t i = 0; i < d.size(); ++i) {
-    if (!Expect(d.items()[i].isNumber(), d.items()[i], "a number", ctx)) return false;
-    out[i] = static_cast<float>(d.items()[i].asDouble());
-  }
+  for (size_t i = 0; i < d.size(); ++i)
+    if (!ToFloat(d.items()[i], out[i], ctx)) return false;
   return true;
 }
 int HexDigit(char c) {
@@ -112,8 +121,11 @@ int HexDigit(char c) {
 }  // namespace
 
 bool ReadInt64(const Data& d, int64_t& out, LoadContext& ctx) {
-  if (d.isInt()) { out = d.asInt(); return true; }
-  if (d.kind() == Data::Kind::Float && std::floor(d.asDouble()) == d.asDouble()) { out = d.asInt(); return true; }
+  if (d.FitsInt64()) { out = d.asInt(); return true; }
+  if (d.kind() == Data::Kind::Float && std::floor(d.asDouble()) == d.asDouble()) {
+    ctx.Error(d.ToJson() + " is out of the 64-bit integer range");
+    return false;
+  }
   return Expect(false, d, "an integer", ctx);
 }
 
@@ -128,11 +140,7 @@ bool ReadInt(const Data& d, int& out, LoadContext& ctx) {
   return true;
 }
 
-bool ReadFloat(const Data& d, float& out, LoadContext& ctx) {
-  if (!Expect(d.isNumber(), d, "a number", ctx)) return false;
-  out = static_cast<float>(d.asDouble());
-  return true;
-}
+bool ReadFloat(const Data& d, float& out, LoadContext& ctx) { return ToFloat(d, out, ctx); }
 
 bool ReadDouble(const Data& d, double& out, LoadContext& ctx) {
   if (!Expect(d.isNumber(), d, "a number", ctx)) return false;
@@ -207,8 +215,7 @@ bool ReadEnum(const Data& d, std::type_index type, int& out, LoadContext& ctx) {
       ctx.Error(std::to_string(d.asInt()) + " is not a value of " + t->name);
       return false;
     }
-    out = static_cast<int>(d.asInt());
-    return true;
+    return ReadInt(d, out, ctx);
   }
   if (d.isString() && t) {
     for (auto& [name, value] : t->enumValues)
@@ -239,7 +246,12 @@ bool ReadArg(const Data& d, Arg& out, LoadContext& ctx) {
       out = v;
       return true;
     }
-    case Data::Kind::Float: out = static_cast<float>(d.asDouble()); return true;
+    case Data::Kind::Float: {
+      float v = 0;
+      if (!ToFloat(d, v, ctx)) return false;
+      out = v;
+      return true;
+    }
     case Data::Kind::String: out = d.asString(); return true;
     default: return Expect(false, d, "an int, float, string or bool argument", ctx);
   }

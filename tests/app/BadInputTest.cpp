@@ -167,6 +167,7 @@ TEST_F(BadInputTest, MalformedProductCatalogueIsReportedByValidationAndLeftAsItI
     std::string text, expected;
   } cases[] = {
       {good.substr(0, good.size() / 2), "parse error"},
+      {R"({"products": [], "version": 1e400})", "number overflow"},
       {unknownOperation, "no operation 'unlockNothing'"},
   };
   for (const Case& c : cases) {

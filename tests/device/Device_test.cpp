@@ -64,7 +64,10 @@ TEST_F(DeviceTest, MalformedProfileIsLoggedAndTheOldOneKept) {
     const char* reason;
   };
   for (const Case& c : std::vector<Case>{
-           {"{ \"systemMemorySize\": 4096,", "not valid JSON"},
+           {"{ \"systemMemorySize\": 4096,", "parse error at line 1, column 28"},
+           {"{\n  \"dpi\": 1e400\n}", "parse error at line 2, column 10: number overflow"},
+           {R"({"systemMemorySize": 18446744073709551615})", "'systemMemorySize' must be a whole number"},
+           {R"({"qualityLevel": 1e300})", "'qualityLevel' must be a whole number"},
            {"[1, 2]", "expected a JSON object"},
            {R"({"systemMemorySize": "lots"})", "'systemMemorySize' must be a whole number"},
            {R"({"screenWidth": 0})", "'screenWidth' must be between"},

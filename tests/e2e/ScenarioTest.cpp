@@ -208,7 +208,12 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"step": []})", "unknown member \"step\""},
       {R"({"steps": [{"do": "jump"}]})", "step 1: unknown action \"jump\""},
       {R"({"steps": [{"do": "wait"}]})", "\"seconds\" is missing"},
-      {R"({"steps": [{"do": "wait", "seconds": -1}]})", "0 or more"},
+      {R"({"steps": [{"do": "wait", "seconds": -1}]})", "from 0 to 3600"},
+      {R"({"steps": [{"do": "wait", "seconds": 1e9}]})", "step 1: \"seconds\" must be a number of seconds from 0 to 3600"},
+      {R"({"steps": [{"do": "wait", "seconds": 1, "at": 86400}]})", "step 1: \"at\" must be"},
+      {R"({"steps": [{"do": "walkTo", "path": "A", "timeout": 1e400}]})", "number overflow"},
+      {R"({"steps": [{"do": "enter", "path": "A", "timeout": 3601}]})", "\"timeout\" must be"},
+      {R"({"frame": 1e-300, "steps": []})", "\"frame\" must be a frame step in seconds, from 0.001 to 1"},
       {R"({"steps": [{"do": "press", "pth": "A"}]})", "unknown member \"pth\""},
       {R"({"steps": [{"do": "wait", "seconds": 1}, {"probe": "colour", "path": "A"}]})", "step 2: unknown probe"},
       {R"({"steps": [{"probe": "active", "path": "A", "expect": "yes"}]})", "cannot be \"yes\""},
@@ -218,7 +223,7 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"store": {"A": [1]}, "steps": []})", "store entry \"A\""},
       {R"({"store": {"A": 3000000000}, "steps": []})", "32-bit integer"},
       {R"({"frame": 0, "steps": []})", "\"frame\""},
-      {R"({"steps": [ {"do": "wait", "seconds": 1} )", ""},
+      {R"({"steps": [ {"do": "wait", "seconds": 1} )", "parse error at line 1"},
   };
   for (const Case& c : cases) {
     autoplay::Scenario s;

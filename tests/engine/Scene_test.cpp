@@ -148,7 +148,7 @@ TEST_F(SceneTest, AdditiveAsyncLoadReportsProgressAndUnloadRemovesItsObjects) {
 
 struct BadCase {
   const char* name;
-  const char* text;
+  std::string text;
   const char* expect;  // fragment of the first error
 };
 
@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown type", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "unknown component type 'Nope'"},
         BadCase{"unknown field", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "valu": 1}]}]})", "object 'X' field 'valu'"},
         BadCase{"wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": "one"}]}]})", "expected an integer"},
+        BadCase{"number past double range", R"({"objects": [{"name": "X", "position": [1e400, 0, 0]}]})", "Bad.json: parse error at line 1, column 41: number overflow"},
+        BadCase{"integer past 64 bits", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": 18446744073709551615}]}]})", "object 'X' field 'value': 1.8446744073709552e+19 is out of the 64-bit integer range"},
+        BadCase{"huge number into an integer", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": 1e300}]}]})", "object 'X' field 'value': 1e+300 is out of the 64-bit integer range"},
+        BadCase{"nested too deep", "{\"objects\": " + std::string(30000, '[') + std::string(30000, ']') + "}", "nested deeper than 512 levels"},
         BadCase{"enum number outside its values", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "mood": 7}]}]})", "7 is not a value of Mood"},
         BadCase{"dangling", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "other": "Nowhere"}]}]})", "dangling reference 'Nowhere'"},
         BadCase{"bad call", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "X", "component": "Marker", "method": "Presss"}]}]}]})", "no operation 'Presss'"}),

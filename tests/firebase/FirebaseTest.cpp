@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,11 @@ class FirebaseTest : public ::testing::Test {
   std::string WriteFile(const std::string& name, const std::string& text) {
     fs::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  }
+  std::string Fifo(const std::string& name) {
+    fs::create_directories(dir);
+    ::mkfifo((dir / name).c_str(), 0600);
     return (dir / name).string();
   }
   // Steps frames in real time (HTTP answers arrive on their own time) until `op` is done.
@@ -289,6 +295,9 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepThePreviousValues) {
 
   server.Status("/missing.json", 404);
   server.Serve("/html", "<html>maintenance</html>", "text/html");
+  server.Serve("/overflow.json", R"({"parameters": {"interstitial": {"defaultValue": {"value": "AMI"}}}, "x": 1e400})",
+               "application/json");
+  server.Serve("/deep.json", std::string(30000, '[') + std::string(30000, ']'), "application/json");
   const std::pair<std::string, std::string> cases[] = {
       {"missing file", (dir / "nothing.json").string()},
       {"not JSON", WriteFile("bad.json", R"({"parameters": {"interstitial": )")},
@@ -297,6 +306,10 @@ TEST_F(RemoteConfigTest, FailedFetchesKeepThePreviousValues) {
       {"parameters not an object", WriteFile("params.json", R"({"parameters":"AIM"})")},
       {"404", server.Url("/missing.json")},
       {"HTML answer", server.Url("/html")},
+      {"number past double range over HTTP", server.Url("/overflow.json")},
+      {"number past double range in a file", WriteFile("overflow.json", R"({"parameters": {}, "version": 1e400})")},
+      {"nested 30000 deep", server.Url("/deep.json")},
+      {"a FIFO", Fifo("fifo.json")},
       {"no source", ""},
   };
   engine.log().SetEchoLevel(static_cast<eng::LogLevel>(static_cast<int>(eng::LogLevel::Error) + 1));

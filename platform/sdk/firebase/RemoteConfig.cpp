@@ -10,14 +10,12 @@
 #include <future>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/Engine.h"
+#include "platform/io/Data.h"
+#include "platform/io/File.h"
 #include "platform/net/Http.h"
 
 namespace sdk::firebase {
-
-using json = nlohmann::json;
 
 const char* LastFetchStatusName(LastFetchStatus s) {
   switch (s) {
@@ -78,13 +76,12 @@ FetchOutcome Parse(std::string_view text) {
 }
 
 FetchOutcome ReadTemplateFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text, error;
+  if (!io::ReadFile(path, text, error)) {
     FetchOutcome o;
-    o.error = "cannot read the template file '" + path + "': " + std::strerror(errno);
+    o.error = "cannot read the template file: " + error;
     return o;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), {});
   return Parse(text);
 }
 
@@ -96,30 +93,29 @@ void RunWhenDue(double due, std::function<void()> fn) {
   else detail::PostWhenDue(due, std::move(fn));
 }
 
-bool ReadParameters(const json& parameters, std::map<std::string, std::string>& values, std::string& error) {
-  if (!parameters.is_object()) {
+bool ReadParameters(const io::Data& parameters, std::map<std::string, std::string>& values, std::string& error) {
+  if (!parameters.isObject()) {
     error = "\"parameters\" is not an object";
     return false;
   }
-  for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-    const json& p = it.value();
-    if (!p.is_object()) {
-      error = "parameter \"" + it.key() + "\" is not an object";
+  for (const auto& [name, p] : parameters.members()) {
+    if (!p.isObject()) {
+      error = "parameter \"" + name + "\" is not an object";
       return false;
     }
-    auto dv = p.find("defaultValue");
-    if (dv == p.end()) continue;  // only conditional values: nothing for this client
-    if (!dv->is_object()) {
-      error = "parameter \"" + it.key() + "\": \"defaultValue\" is not an object";
+    const io::Data* dv = p.Get("defaultValue");
+    if (!dv) continue;  // only conditional values: nothing for this client
+    if (!dv->isObject()) {
+      error = "parameter \"" + name + "\": \"defaultValue\" is not an object";
       return false;
     }
-    auto value = dv->find("value");
-    if (value == dv->end()) continue;  // {"useInAppDefault": true}
-    if (!value->is_string()) {
-      error = "parameter \"" + it.key() + "\": \"defaultValue\".\"value\" is not a string";
+    const io::Data* value = dv->Get("value");
+    if (!value) continue;  // {"useInAppDefault": true}
+    if (!value->isString()) {
+      error = "parameter \"" + name + "\": \"defaultValue\".\"value\" is not a string";
       return false;
     }
-    values[it.key()] = value->get<std::string>();
+    values[name] = value->asString();
   }
   return true;
 }
@@ -128,27 +124,22 @@ bool ReadParameters(const json& parameters, std::map<std::string, std::string>& 
 
 bool RemoteConfig::ParseTemplate(std::string_view text, std::map<std::string, std::string>& values,
                                  std::string& error) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    error = e.what();
-    return false;
-  }
-  if (!doc.is_object()) {
+  io::Data doc;
+  if (!io::Data::Parse(text, doc, error)) return false;
+  if (!doc.isObject()) {
     error = "the template is not a JSON object";
     return false;
   }
   std::map<std::string, std::string> out;
-  if (auto p = doc.find("parameters"); p != doc.end() && !ReadParameters(*p, out, error)) return false;
-  if (auto groups = doc.find("parameterGroups"); groups != doc.end()) {
-    if (!groups->is_object()) {
+  if (const io::Data* p = doc.Get("parameters"); p && !ReadParameters(*p, out, error)) return false;
+  if (const io::Data* groups = doc.Get("parameterGroups")) {
+    if (!groups->isObject()) {
       error = "\"parameterGroups\" is not an object";
       return false;
     }
-    for (const json& group : *groups) {
-      auto p = group.is_object() ? group.find("parameters") : group.end();
-      if (!group.is_object() || p == group.end()) continue;
+    for (const auto& [groupName, group] : groups->members()) {
+      const io::Data* p = group.Get("parameters");
+      if (!group.isObject() || !p) continue;
       if (!ReadParameters(*p, out, error)) return false;
     }
   }
