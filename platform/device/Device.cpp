@@ -95,11 +95,11 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
       }
       p.qualityLevels = std::move(names);
     } else if (key == "installedPackages") {
-      if (!v.is_array()) return fail(key, "must be a list of package names");
+      if (!v.isArray()) return fail(key, "must be a list of package names");
       std::vector<std::string> names;
-      for (auto& n : v) {
-        if (!n.is_string() || n.get<std::string>().empty()) return fail(key, "must hold only package names");
-        names.push_back(n.get<std::string>());
+      for (auto& n : v.items()) {
+        if (!n.isString() || n.asString().empty()) return fail(key, "must hold only package names");
+        names.push_back(n.asString());
       }
       p.installedPackages = std::move(names);
     } else if (key == "qualityLevel") {
