@@ -417,8 +417,9 @@ void AdsManager::MoreGames() {
 void AdsManager::OpenPrivacyPolicy() {
   uint64_t r = Record(AdRequestKind::PrivacyPolicy);
   Guarded("OpenPrivacyPolicy", r, [&] {
-    // No address configured: the link has no visible effect.
+    // No address configured: the link opens nothing, and says so.
     if (storeConfig && !storeConfig->PrivacyPolicyURL.empty()) eng::Application::OpenURL(storeConfig->PrivacyPolicyURL);
+    else eng::Debug::Log("OpenPrivacyPolicy: no privacy-policy address configured");
     Finish(r, AdRequestResult::Done);
   });
 }

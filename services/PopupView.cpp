@@ -87,6 +87,22 @@ void PopupView::OnUpdatePopUp() {
                                       PopupText::UpdateNo, RunningAppStorePage());
 }
 
+namespace {
+PopupView* ViewFor(const char* request) {
+  PopupView* view = PopupView::Instance();
+  if (!view) eng::Debug::LogWarning(std::string(request) + ": no PopupView loaded");
+  return view;
+}
+}  // namespace
+
+void PopupRequest::OnRatePopUp() {
+  if (PopupView* view = ViewFor("OnRatePopUp")) view->OnRatePopUp();
+}
+
+void PopupRequest::OnUpdatePopUp() {
+  if (PopupView* view = ViewFor("OnUpdatePopUp")) view->OnUpdatePopUp();
+}
+
 void PopupView::OnRateUSPopupComplete(pop::RateResult state) {
   eng::Debug::Log(state == pop::RateResult::Declined ? "Declined Button pressed" : "Rate Button pressed");
 }

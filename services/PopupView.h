@@ -74,3 +74,11 @@ class PopupView : public eng::Component {
   int messageSubscription_ = 0;
   int rateSubscription_ = 0;
 };
+
+// A button's way to the rate and update dialogs: the view lives in scene 0 and survives loads, so a
+// later scene's control calls this component on itself, which asks the view of the run.
+class PopupRequest : public eng::Component {
+ public:
+  void OnRatePopUp();
+  void OnUpdatePopUp();
+};

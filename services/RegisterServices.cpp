@@ -14,6 +14,9 @@ void RegisterServicesTypes(io::Registry& r) {
       .OpFn("OnMessagePopUp", io::ArgKind::None, [](PopupView& v, const io::Arg&) { v.OnMessagePopUp(); })
       .Op("OnRatePopUp", &PopupView::OnRatePopUp)
       .Op("OnUpdatePopUp", &PopupView::OnUpdatePopUp);
+  r.Component<PopupRequest>("PopupRequest")
+      .Op("OnRatePopUp", &PopupRequest::OnRatePopUp)
+      .Op("OnUpdatePopUp", &PopupRequest::OnUpdatePopUp);
   r.AssetType<AppNotifications>("AppNotifications").Field("Notifications", &AppNotifications::Notifications);
   r.Component<AppNotification>("AppNotification")
       .Field("messeges", &AppNotification::messeges)

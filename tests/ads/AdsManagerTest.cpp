@@ -572,8 +572,9 @@ TEST_F(NoAdaptersTest, StoreLinksOpenTheConfiguredStorePage) {
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=com.orvel.pregnant.mother");
   EXPECT_EQ(opened[1], opened[0]);
-  ads.OpenPrivacyPolicy();  // no address configured: no visible effect
+  ads.OpenPrivacyPolicy();  // no address configured: nothing opens, a line says why
   EXPECT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(w.log().Contains("OpenPrivacyPolicy: no privacy-policy address configured"));
   EXPECT_EQ(AdsManager::StorePageAddress("https://play.google.com", "com.a&b=c"),
             "https://play.google.com/store/apps/details?id=com.a%26b%3Dc");
   ads.storeConfig.reset();

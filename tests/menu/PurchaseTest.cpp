@@ -2,6 +2,8 @@
 
 #include "MenuWorld.h"
 #include "menu/PurchaseHandlers.h"
+#include "platform/io/Data.h"
+#include "platform/io/Registry.h"
 #include "platform/sdk/iap/Purchasing.h"
 #include "platform/sdk/rewards/Rewards.h"
 #include "state/Keys.h"
@@ -29,6 +31,30 @@ TEST(PurchaseTest, CatalogueLoadsWithEveryProductBoundToExistingOperations) {
   auto& store = iap::Purchasing::Get();
   EXPECT_EQ(store.catalogSource(), "catalog/products.json");
   EXPECT_EQ(store.products().size(), 10u);
+  // Every bound operation of every product names a registered component and one of its operations,
+  // with an argument of the kind the operation takes, and a component the menu scene carries.
+  io::Data catalogue;
+  std::string error;
+  ASSERT_TRUE(io::Data::ParseFile("assets/catalog/products.json", catalogue, error)) << error;
+  ASSERT_EQ(catalogue.Get("products")->items().size(), store.products().size());
+  for (const io::Data& product : catalogue.Get("products")->items()) {
+    std::string id = product.GetString("id");
+    const io::Data* ops = product.Get("onPurchase");
+    ASSERT_TRUE(ops && !ops->items().empty()) << id;
+    for (const io::Data& op : ops->items()) {
+      std::string component = op.GetString("component"), method = op.GetString("method");
+      SCOPED_TRACE(id + ": " + component + "." + method);
+      const io::TypeInfo* type = io::Registry::Global().Find(component);
+      ASSERT_NE(type, nullptr);
+      const io::Data* arg = op.Get("arg");
+      io::ArgKind kind = !arg ? io::ArgKind::None : arg->isInt() ? io::ArgKind::Int : arg->isNumber() ? io::ArgKind::Float
+                                                   : arg->isBool() ? io::ArgKind::Bool : io::ArgKind::String;
+      EXPECT_NE(type->FindOp(method, kind), nullptr);
+      bool carried = false;
+      w.engine.ForEachObject([&](eng::GameObject& go) { carried = carried || go.GetComponentByName(component); }, true);
+      EXPECT_TRUE(carried);
+    }
+  }
   w.Press("Canvas/MainPanel/CoinsBtn");
   w.engine.Step(0);  // the price labels are written when their buttons start
   EXPECT_EQ(w.TextOf("Canvas/CoinPanel/Pack5000Btn/Price"), "$3.99");

@@ -68,7 +68,14 @@ TEST_F(NotificationTest, AnEmptyOrMissingTextListSchedulesNothing) {
   texts->Notifications.clear();
   Leave();
   EXPECT_TRUE(package().pending().empty());
+  Return();  // each departure follows a return, or the device has nothing to tell
   reminder->messeges.reset();
   Leave();
   EXPECT_TRUE(package().pending().empty());
+  Return();
+  // The same departures with texts do schedule: the two above reached the reminder.
+  reminder->messeges = texts;
+  texts->Notifications = {"Come back!"};
+  Leave();
+  EXPECT_EQ(package().pending().size(), 1u);
 }

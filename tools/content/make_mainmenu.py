@@ -209,6 +209,11 @@ canvas.append(obj("SettingsPanel", [{"type": "Image"}], [
     button("SoundOffBtn", [call("VolumeOff")], "SOUND OFF"),
     button("PolicyBtn", [call("BtnPolicy")], "PRIVACY POLICY"),
     iap_button("RestoreBtn", "", "RESTORE PURCHASES", price_text=False, restore=True),
+    # The system's rate and update dialogs, through the run's PopupView.
+    button("RateGameBtn", [call("OnRatePopUp", target="Canvas/SettingsPanel/RateGameBtn", component="PopupRequest")],
+           "RATE THE GAME", extra=[{"type": "PopupRequest"}]),
+    button("UpdateBtn", [call("OnUpdatePopUp", target="Canvas/SettingsPanel/UpdateBtn", component="PopupRequest")],
+           "CHECK FOR UPDATES", extra=[{"type": "PopupRequest"}]),
     button("CloseBtn", [call("BtnCloseSettingPanel")], "X"),
 ], active=False))
 
