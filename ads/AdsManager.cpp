@@ -313,6 +313,14 @@ void AdsManager::Finish(uint64_t request, AdRequestResult result) {
     }
 }
 
+void AdsManager::Walked(uint64_t request, const char* network, bool ready, bool shownBefore) {
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
+    if (it->id == request) {
+      it->walk.push_back(std::string(network) + (shownBefore ? ": skipped" : ready ? ": shown" : ": not ready"));
+      return;
+    }
+}
+
 AdRequestResult AdsManager::ResultOf(uint64_t request) const {
   for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
     if (it->id == request) return it->result;
@@ -476,29 +484,39 @@ void AdsManager::ShowAds_RemoteConfig(uint64_t request) {
   // run their fall-back.
   for (char c : std::string(interstitial_value)) {
     switch (ads::NetworkOf(c)) {
-      case ads::AdNetwork::Max:
-        if (!shown && maxAdsManager && maxAdsManager->isInterstitialLoaded()) {
+      case ads::AdNetwork::Max: {
+        const bool ready = !shown && maxAdsManager && maxAdsManager->isInterstitialLoaded();
+        Walked(request, "MAX", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Max ad");
           ShowMaxAd();
           shown = true;
         }
         break;
-      case ads::AdNetwork::LevelPlay:
-        if (!shown && levelPlayAdsManager && levelPlayAdsManager->isInterstitialLoaded()) {
+      }
+      case ads::AdNetwork::LevelPlay: {
+        const bool ready = !shown && levelPlayAdsManager && levelPlayAdsManager->isInterstitialLoaded();
+        Walked(request, "LevelPlay", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Ironsource ad");
           ShowIronsourceAd();
           shown = true;
         }
         break;
-      case ads::AdNetwork::AdMob:
-        if (!shown && googleAdsManager && googleAdsManager->isInterstitialLoaded()) {
+      }
+      case ads::AdNetwork::AdMob: {
+        const bool ready = !shown && googleAdsManager && googleAdsManager->isInterstitialLoaded();
+        Walked(request, "AdMob", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Admob ad");
           ShowAdmobAd();
           shown = true;
         }
         break;
+      }
       case ads::AdNetwork::None:
         eng::Debug::LogError(std::string("Unknown ad network: ") + c);
+        Walked(request, "in-house", true, false);
         ads::ShowSlot(&ads::InHouseAdsContract::InHouseAd);
         if (googleAdsManager) {
           googleAdsManager->HideNativeBanner();
@@ -557,29 +575,39 @@ void AdsManager::Rewarded_RemoteConfig(uint64_t request, RewardAction rewardedAc
   bool shown = false;
   for (char c : std::string(rewarded_value)) {
     switch (ads::NetworkOf(c)) {
-      case ads::AdNetwork::Max:
-        if (!shown && maxAdsManager && maxAdsManager->isRewardedLoaded()) {
+      case ads::AdNetwork::Max: {
+        const bool ready = !shown && maxAdsManager && maxAdsManager->isRewardedLoaded();
+        Walked(request, "MAX", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Max ad");
           shown = true;
           R_ShowMaxAd(callback);
         }
         break;
-      case ads::AdNetwork::LevelPlay:
-        if (!shown && levelPlayAdsManager && levelPlayAdsManager->isRewardedLoaded()) {
+      }
+      case ads::AdNetwork::LevelPlay: {
+        const bool ready = !shown && levelPlayAdsManager && levelPlayAdsManager->isRewardedLoaded();
+        Walked(request, "LevelPlay", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Ironsource ad");
           shown = true;
           R_ShowIronsourceAd(callback);
         }
         break;
-      case ads::AdNetwork::AdMob:
-        if (!shown && googleAdsManager && googleAdsManager->RewardedLoaded) {
+      }
+      case ads::AdNetwork::AdMob: {
+        const bool ready = !shown && googleAdsManager && googleAdsManager->RewardedLoaded;
+        Walked(request, "AdMob", ready, shown);
+        if (ready) {
           eng::Debug::Log("Trying to show Admob ad");
           shown = true;
           R_ShowAdmobAd(callback);
         }
         break;
+      }
       case ads::AdNetwork::None:
         eng::Debug::LogError(std::string("Unknown ad network: ") + c);
+        Walked(request, "popup", true, false);
         UhOh(kNoRewardedLong);
         SetCanShowAppOpen(true);
         LoadAd();
@@ -640,19 +668,26 @@ void AdsManager::AppOpen_RemoteConfig(uint64_t request) {
   bool shown = false;
   for (char c : std::string(appOpen_value)) {
     switch (ads::AppOpenNetworkOf(c)) {
-      case ads::AdNetwork::Max:
-        if (!shown && maxAdsManager && maxAdsManager->IsHighAppOpenAdAvailable()) {
+      case ads::AdNetwork::Max: {
+        const bool ready = !shown && maxAdsManager && maxAdsManager->IsHighAppOpenAdAvailable();
+        Walked(request, "MAX", ready, shown);
+        if (ready) {
           ShowAppOpenAd_AppLovin();
           shown = true;
         }
         break;
-      case ads::AdNetwork::AdMob:
-        if (!shown && googleAdsManager && googleAdsManager->IsAppOpenAdAvailable()) {
+      }
+      case ads::AdNetwork::AdMob: {
+        const bool ready = !shown && googleAdsManager && googleAdsManager->IsAppOpenAdAvailable();
+        Walked(request, "AdMob", ready, shown);
+        if (ready) {
           ShowAppOpenAd_Admob();
           shown = true;
         }
         break;
+      }
       default:
+        Walked(request, "in-house", true, false);
         if (!(googleAdsManager && googleAdsManager->NativeStatus())) ads::ShowSlot(&ads::InHouseAdsContract::AppOpen);
         SetCanShowAppOpen(true);
         LogAnalyticsEvent(AnalyticsEvent::AppOpen_Failed);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ads/core/AdNetworks.h"
 #include "ads/core/AdsHost.h"
@@ -51,6 +52,8 @@ struct AdRequest {
   AdRequestResult result = AdRequestResult::Pending;
   bool withRewardAction = false;
   double realTime = 0;  // unscaled seconds since start when asked
+  // The priority walk, one entry per position in order: "AdMob: shown", "MAX: not ready", "X: in-house".
+  std::vector<std::string> walk;
 };
 
 // The answer of an IP-geolocation service.
@@ -187,6 +190,7 @@ class AdsManager : public ads::AdsHost {
   uint64_t Record(AdRequestKind kind, bool withRewardAction = false);
   void Finish(uint64_t request, AdRequestResult result);
   AdRequestResult ResultOf(uint64_t request) const;
+  void Walked(uint64_t request, const char* network, bool ready, bool shownBefore);
   // Runs `body`, catching and logging anything it throws.
   void Guarded(const char* operation, uint64_t request, const std::function<void()>& body);
   bool BothPurchased() const { return NoAdsPurchased() && NoCPPurchased(); }

@@ -623,3 +623,15 @@ TEST_F(AdsTest, ANativePanelTakesTheBannersPlaceWhileItIsOpen) {
     EXPECT_EQ(w.Since(), closed);
   }
 }
+
+TEST_F(AdsTest, EachRequestRecordsItsWalk) {
+  w.max->interstitialReady = true;
+  ads.interstitial_value = "AIMX";
+  ads.ShowAds();
+  EXPECT_EQ(w.Last(AdRequestKind::Interstitial).walk,
+            (std::vector<std::string>{"AdMob: not ready", "LevelPlay: not ready", "MAX: shown", "in-house: shown"}));
+  w.admob->RewardedLoaded = true;
+  ads.rewarded_value = "AM";
+  ads.ShowRewardedAds();
+  EXPECT_EQ(w.Last(AdRequestKind::Rewarded).walk, (std::vector<std::string>{"AdMob: shown", "MAX: skipped"}));
+}
