@@ -6,22 +6,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ads/core/RegisterAdsCore.h"
+#include "app/GameApp.h"
 #include "crosspromo/CrossPromo.h"
 #include "crosspromo/InHouseManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
-#include "platform/io/Registry.h"
 #include "platform/net/Http.h"
-#include "platform/types/PlatformTypes.h"
 #include "platform/ui/Ui.h"
 #include "platform/web/WebHost.h"
 
@@ -45,13 +42,7 @@ struct Session {
   std::string data;
 
   explicit Session(const std::string& folder) : data(folder) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      io::Registry& r = io::Registry::Global();
-      eng::RegisterPlatformTypes(r);
-      RegisterAdsCoreTypes(r);
-      RegisterCrossPromoTypes(r);
-    });
+    app::RegisterAllTypes();
     engine.log().SetEchoLevel(eng::LogLevel::Off);
     engine.Service<eng::DataFolder>().SetRoot(data);
     std::string error;

@@ -71,6 +71,7 @@ def picture_element(r):
 
 CATALOGUE = "http://maker.test/crosspromo/catalogue_%s.json"
 GROUP = "InHouseAds/InHouse/"
+APP_OPEN_CONTROLLER = "crosspromo/appopen_controller.json"  # the app-open screen's "Start" animation
 
 
 def slot(name, kind, image, window_rect, children, window_components=(), **values):
@@ -118,7 +119,8 @@ def inhouse_ads():
               label("Description", band(0.05, 0.16, 0.95, 0.24), 26), button("Play", band(0.2, 0.03, 0.8, 0.14), "PLAY")]
     slots = [
         slot("AppOpen", "AppOpen", "Icon", band(0, 0, 1, 1), app_open,
-             [{"type": "InHouseAppOpen", "AppIcon": "./Icon", "AppName": "./Title"}]),
+             [{"type": "Animator", "updateMode": "UnscaledTime", "runtimeAnimatorController": APP_OPEN_CONTROLLER},
+              {"type": "InHouseAppOpen", "AppIcon": "./Icon", "AppName": "./Title", "anim": "."}]),
         slot("Native", "Native", "Icon", rect((0.5, 0), (0.5, 0), (900, 780), (0, 220), (0.5, 0)), native),
         slot("Banner", "Banner", "Icon", strip(170), banner_elements()),
         slot("LargeBanner", "Banner", "Icon", strip(300), banner_elements()),
@@ -166,6 +168,7 @@ def main():
         write_json(FOLDER + "/catalogue_%s.json" % kind, {"Version": 1, "AppsList-Android": items}, indent=2)
     write_json("crosspromo/inhouse_ads.json", inhouse_ads())
     write_json("crosspromo/list_tile.json", list_tile())
+    write_json(APP_OPEN_CONTROLLER, {"type": "AnimatorController", "states": [{"name": "Start", "length": 0.5}]})
     write("resources/Icon.png", picture(64, 64, (150, 90, 200), 1))
 
 
