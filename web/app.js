@@ -45,7 +45,7 @@ function apply(changed, full) {
   if (world) syncWorld();
   if (ui && !window.__noUi) drawUi();
   if (full || changed.has('dialogs') || changed.has('adverts')) drawDialogs();
-  if (full || changed.has('adRequests')) drawAds(full);
+  if (full || changed.has('adRequests') || changed.has('adAsks')) drawAds(full);
   if (full || changed.has('meta')) drawMeta();
   if (full || changed.has('store')) drawStore();
   if (full || changed.has('events')) drawEvents(full);
@@ -204,7 +204,7 @@ requestAnimationFrame(loop);
 const screenSize = () => (state.get('meta') || {}).screen || [1080, 2400];
 const css = (c) => c ? `rgba(${Math.round(c[0] * 255)},${Math.round(c[1] * 255)},${Math.round(c[2] * 255)},${c[3] ?? 1})` : '';
 
-function drawNode(n, scale, parentRect) {
+function drawNode(n, scale, parentRect, unit) {
   const el = document.createElement('div');
   el.className = 'node';
   el.dataset.path = n.p;
@@ -239,7 +239,10 @@ function drawNode(n, scale, parentRect) {
     el.classList.add('text');
     const span = document.createElement('span');
     span.textContent = n.text;
-    span.style.fontSize = `${Math.max(11, n.fontSize * scale * 2.2)}px`;
+    // Canvas units to screen pixels to page pixels; never taller than the text's own box.
+    let px = n.fontSize * unit * scale;
+    if (n.r) px = Math.min(px, n.r[3] * scale * 0.8);
+    span.style.fontSize = `${Math.max(9, px)}px`;
     if (n.text.length) el.appendChild(span);
     if (n.colour && !n.image) el.style.color = css(n.colour);
   }
@@ -257,7 +260,7 @@ function drawNode(n, scale, parentRect) {
     const box = document.createElement('div');
     box.className = n.children.some((c) => !c.r) ? 'flow' : '';
     if (n.r) box.style.cssText = 'position:absolute;inset:0';
-    for (const c of n.children) box.appendChild(drawNode(c, scale, rect));
+    for (const c of n.children) box.appendChild(drawNode(c, scale, rect, unit));
     el.appendChild(box);
   }
   return el;
@@ -274,7 +277,7 @@ function drawUi() {
     layer.dataset.path = c.p;
     const box = document.createElement('div');
     box.className = (c.children || []).some((n) => !n.r) ? 'flow' : '';
-    for (const n of c.children || []) box.appendChild(drawNode(n, scale, [0, 0]));
+    for (const n of c.children || []) box.appendChild(drawNode(n, scale, [0, 0], c.unit || 1));
     layer.appendChild(box);
     return layer;
   }));
@@ -341,7 +344,15 @@ function drawAdverts(out) {
     }
     out.push(el);
   }
-  // Anything else that covers the screen (in-house adverts and the like), outlined with its name.
+  // In-house adverts are drawn with the screen; a tag says which game each promotes.
+  for (const a of ads.inHouse || []) {
+    const tag = document.createElement('div');
+    tag.className = 'inhouse-tag';
+    tag.textContent = `in-house ${a.slot}: ${a.title || a.game}`;
+    tag.style.left = `${a.r[0] * scale}px`; tag.style.top = `${a.r[1] * scale}px`;
+    out.push(tag);
+  }
+  // Anything else that covers the screen, outlined with its name.
   for (const c of ads.covers) {
     if (ads.onScreen.length) break;
     const el = document.createElement('div');
@@ -396,14 +407,16 @@ function drawDialogs() {
 }
 
 function drawAds(full) {
-  const div = $('ads');
-  const fresh = newItems('adRequests', full);
-  if (!fresh.length && !full) return;
-  const items = (state.get('adRequests') || { items: [] }).items.slice(-40).reverse();
-  div.replaceChildren(...items.map((r) => Object.assign(document.createElement('div'), {
-    textContent: `${r.askedAt.toFixed(1)} ${r.network} ${r.format} ${r.unit}: ${r.outcome}${r.message ? ' (' + r.message + ')' : ''}`,
-  })));
-  if (!items.length) div.textContent = 'none yet';
+  const fresh = newItems('adRequests', full).length + newItems('adAsks', full).length;
+  if (!fresh && !full) return;
+  const line = (text) => Object.assign(document.createElement('div'), { textContent: text });
+  const asks = (state.get('adAsks') || { items: [] }).items.slice(-30).reverse()
+    .map((r) => line(`${r.time.toFixed(1)} game asked ${r.kind}: ${r.result}${r.walk ? ' via ' + r.walk.join(' → ') : ''}`));
+  const loads = (state.get('adRequests') || { items: [] }).items.slice(-30).reverse()
+    .map((r) => line(`${r.askedAt.toFixed(1)} ${r.network} ${r.format} ${r.unit}: ${r.outcome}${r.message ? ' (' + r.message + ')' : ''}`));
+  const head = (t) => Object.assign(document.createElement('h3'), { textContent: t });
+  $('ads').replaceChildren(head('requests from the game'), ...(asks.length ? asks : [line('none yet')]),
+    head('network loads'), ...(loads.length ? loads : [line('none yet')]));
 }
 
 // ---- watch it play --------------------------------------------------------------------------------
@@ -512,7 +525,7 @@ function drawStore() {
 }
 
 // Lists that only grow: keep what was shown, add what is new by the running total.
-const seen = { events: 0, log: 0, adRequests: 0 };
+const seen = { events: 0, log: 0, adRequests: 0, adAsks: 0 };
 const logLines = [];
 function newItems(name, full) {
   const v = state.get(name);

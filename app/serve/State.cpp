@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay/Sight.h"
+#include "ads/AdsManager.h"
 #include "app/serve/Files.h"
+#include "crosspromo/InHouseScreen.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
@@ -260,6 +262,9 @@ void StateBuilder::Ui(Frame& f) {
             if (!eng::IsShown(go)) return;
             json c = node(go, 1);
             c["order"] = canvas->sortingOrder;
+            // Pixels per canvas unit: font sizes are in canvas units.
+            auto* scaler = go.GetComponent<eng::CanvasScaler>();
+            c["unit"] = R(scaler ? scaler->ScaleFor(layout.screen()) : 1.0f);
             f.entries["ui:" + go.path()] = c.dump();
             return;
           }
@@ -302,7 +307,12 @@ void StateBuilder::Dialogs(Frame& f) {
     covers.push_back({{"id", c.id}, {"name", c.cover.name}, {"fullScreen", c.cover.fullScreen},
                       {"r", {R(c.cover.rect.x), R(height - (c.cover.rect.y + c.cover.rect.height)),
                              R(c.cover.rect.width), R(c.cover.rect.height)}}});
-  f.entries["adverts"] = json{{"onScreen", adverts}, {"covers", covers}}.dump();
+  json inHouse = json::array();
+  for (const auto& a : crosspromo::InHouseOnScreen(engine_))
+    inHouse.push_back({{"slot", a.slot}, {"path", a.path}, {"game", a.game}, {"title", a.title},
+                       {"fullScreen", a.fullScreen},
+                       {"r", {R(a.rect.x), R(height - (a.rect.y + a.rect.height)), R(a.rect.width), R(a.rect.height)}}});
+  f.entries["adverts"] = json{{"onScreen", adverts}, {"covers", covers}, {"inHouse", inHouse}}.dump();
 }
 
 void StateBuilder::Inspector(Frame& f) {
@@ -344,6 +354,18 @@ void StateBuilder::Inspector(Frame& f) {
                         {"message", r.message}});
   }
   f.entries["adRequests"] = json{{"total", records.empty() ? 0 : records.back().id}, {"items", requests}}.dump();
+
+  // What the game asked the advertising manager for, and how each request ended.
+  json asked = json::array();
+  uint64_t askedTotal = 0;
+  if (AdsManager* manager = AdsManager::Instance()) {
+    const auto& all = manager->requests();
+    askedTotal = all.empty() ? 0 : all.back().id;
+    for (size_t i = all.size() > kEvents ? all.size() - kEvents : 0; i < all.size(); ++i)
+      asked.push_back({{"id", all[i].id}, {"kind", ToString(all[i].kind)}, {"result", ToString(all[i].result)},
+                       {"time", R(all[i].realTime)}});
+  }
+  f.entries["adAsks"] = json{{"total", askedTotal}, {"items", asked}}.dump();
 
   static constexpr const char* kLevels[] = {"debug", "info", "warning", "error", "off"};
   json lines = json::array();
