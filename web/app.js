@@ -45,7 +45,7 @@ function apply(changed, full) {
   if (world) syncWorld();
   if (ui && !window.__noUi) drawUi();
   if (full || changed.has('dialogs') || changed.has('adverts')) drawDialogs();
-  if (full || changed.has('adRequests') || changed.has('adAsks')) drawAds(full);
+  if (full || changed.has('adRequests') || changed.has('adAsks') || changed.has('events')) drawAds();
   if (full || changed.has('meta')) drawMeta();
   if (full || changed.has('store')) drawStore();
   if (full || changed.has('events')) drawEvents(full);
@@ -153,7 +153,11 @@ function place(g, o) {
   g.visible = o.kind !== 'trigger' || $('triggers').checked;
 }
 
+// The view is drawn again only when the world or the window changed: a software renderer has no time
+// to spare on identical frames.
+let dirty = true;
 function syncWorld() {
+  dirty = true;
   for (const [key, g] of meshes)
     if (!state.has(key)) { scene.remove(g); meshes.delete(key); }
   for (const [key, o] of state) {
@@ -177,15 +181,24 @@ $('triggers').addEventListener('change', syncWorld);
 let lastSecond = performance.now(), framesThisSecond = 0;
 function loop(now) {
   const w = canvas.clientWidth, h = canvas.clientHeight;
-  if (canvas.width !== w || canvas.height !== h) renderer.setSize(w, h, false);
-  camera.aspect = w / Math.max(h, 1);
-  camera.updateProjectionMatrix();
-  for (const g of meshes.values()) if (g.userData.kind === 'pickup') g.rotation.y = now / 400;
-  if (!window.__noRender) renderer.render(scene, camera);
+  const size = renderer.getSize(new THREE.Vector2());
+  if (size.x !== w || size.y !== h) { renderer.setSize(w, h, false); dirty = true; }
+  if (dirty && !window.__noRender) {
+    dirty = false;
+    camera.aspect = w / Math.max(h, 1);
+    camera.updateProjectionMatrix();
+    for (const g of meshes.values()) if (g.userData.kind === 'pickup') g.rotation.y = now / 400;
+    const t0 = performance.now();
+    renderer.render(scene, camera);
+    metrics.renderMs = 0.9 * (metrics.renderMs || 0) + 0.1 * (performance.now() - t0);
+    metrics.renders = (metrics.renders || 0) + 1;
+  }
   metrics.frames++;
   framesThisSecond++;
   if (now - lastSecond >= 1000) {
     metrics.fps = framesThisSecond * 1000 / (now - lastSecond);
+    metrics.viewFps = ((metrics.renders || 0) - (metrics.rendersAtSecond || 0)) * 1000 / (now - lastSecond);
+    metrics.rendersAtSecond = metrics.renders || 0;
     metrics.bytesPerSecond = (metrics.bytes - (metrics.bytesAtSecond || 0)) * 1000 / (now - lastSecond);
     metrics.bytesAtSecond = metrics.bytes;
     framesThisSecond = 0; lastSecond = now;
@@ -250,11 +263,23 @@ function drawNode(n, scale, parentRect, unit) {
     el.classList.add('button');
     if (!n.button) el.classList.add('off');
   }
-  if (n.toggle) { el.classList.add('toggle'); el.append(n.toggle.on ? ' ☑' : ' ☐'); }
+  if (n.toggle) {
+    el.classList.add('toggle');
+    el.append(n.toggle.on ? ' ☑' : ' ☐');
+    el.dataset.control = 'toggle';
+  }
   if (n.slider) {
-    const bar = document.createElement('progress');
-    bar.max = 1; bar.value = n.slider.normalized;
+    const bar = Object.assign(document.createElement('input'), { type: 'range', min: 0, max: 1, step: 0.01, value: n.slider.normalized });
+    bar.className = 'slider';
+    bar.onchange = () => send({ action: 'slide', path: n.p, value: Number(bar.value) });
     el.appendChild(bar);
+  }
+  if (n.scroll) {
+    el.classList.add('scroll');
+    el.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      send({ action: 'scroll', path: n.p, value: Math.max(0, Math.min(1, n.scroll.y - Math.sign(e.deltaY) * 0.1)) });
+    }, { passive: false });
   }
   if (n.children) {
     const box = document.createElement('div');
@@ -286,6 +311,9 @@ function drawUi() {
 // A click goes to the engine as a press at that point on the screen when the engine lays the screen out;
 // otherwise as a press of the button under the pointer.
 $('ui').addEventListener('click', (e) => {
+  if (e.target.closest('.slider')) return;
+  const toggle = e.target.closest('[data-control="toggle"]');
+  if (toggle) { send({ action: 'toggle', path: toggle.dataset.path }); return; }
   const meta = state.get('meta') || {};
   if (meta.layout) {
     const box = $('ui').getBoundingClientRect();
@@ -406,17 +434,19 @@ function drawDialogs() {
   $('overlays').replaceChildren(...out);
 }
 
-function drawAds(full) {
-  const fresh = newItems('adRequests', full).length + newItems('adAsks', full).length;
-  if (!fresh && !full) return;
+function drawAds() {
   const line = (text) => Object.assign(document.createElement('div'), { textContent: text });
   const asks = (state.get('adAsks') || { items: [] }).items.slice(-30).reverse()
     .map((r) => line(`${r.time.toFixed(1)} game asked ${r.kind}: ${r.result}${r.walk ? ' via ' + r.walk.join(' → ') : ''}`));
   const loads = (state.get('adRequests') || { items: [] }).items.slice(-30).reverse()
     .map((r) => line(`${r.askedAt.toFixed(1)} ${r.network} ${r.format} ${r.unit}: ${r.outcome}${r.message ? ' (' + r.message + ')' : ''}`));
+  // The advert events the game reports (impressions, paid, clicks, rewards...), from its analytics.
+  const adEvents = (state.get('events') || { items: [] }).items.filter((e) => /(^|_)ad(s)?(_|$)|advert|reward|impression/i.test(e.name))
+    .slice(-30).reverse().map((e) => line(`${e.time.toFixed(1)} ${e.name} ${JSON.stringify(e.parameters)}`));
   const head = (t) => Object.assign(document.createElement('h3'), { textContent: t });
   $('ads').replaceChildren(head('requests from the game'), ...(asks.length ? asks : [line('none yet')]),
-    head('network loads'), ...(loads.length ? loads : [line('none yet')]));
+    head('network loads'), ...(loads.length ? loads : [line('none yet')]),
+    head('ad events'), ...(adEvents.length ? adEvents : [line('none yet')]));
 }
 
 // ---- watch it play --------------------------------------------------------------------------------
@@ -494,7 +524,7 @@ function drawMeta() {
   $('watch').textContent = m.watching ? 'Take control' : 'Watch it play';
   const rows = {
     scene: m.scene, frame: m.frame, 'game time': m.time?.toFixed(1) + ' s', 'time scale': m.timeScale,
-    'engine fps': m.engineFps?.toFixed(1), 'page fps': metrics.fps.toFixed(1),
+    'engine fps': m.engineFps?.toFixed(1), 'page fps': `${metrics.fps.toFixed(1)} (3-D view ${(metrics.viewFps || 0).toFixed(1)})`,
     'stream': `${((metrics.bytesPerSecond || 0) / 1024).toFixed(1)} KiB/s`,
     playing: m.watching ? `the player at ${m.speed}x: ${m.intent || ''}` : 'you', note: m.message || '',
   };
@@ -525,7 +555,7 @@ function drawStore() {
 }
 
 // Lists that only grow: keep what was shown, add what is new by the running total.
-const seen = { events: 0, log: 0, adRequests: 0, adAsks: 0 };
+const seen = { events: 0, log: 0 };
 const logLines = [];
 function newItems(name, full) {
   const v = state.get(name);

@@ -1,22 +1,21 @@
 #include "app/serve/Protocol.h"
 
 #include <cmath>
+#include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "platform/io/Data.h"
 
 namespace serve {
 
 namespace {
 
-using nlohmann::json;
-
-bool Number(const json& doc, const char* field, double lo, double hi, double& out, std::string& error) {
-  auto it = doc.find(field);
-  if (it == doc.end() || !it->is_number()) {
+bool Number(const io::Data& doc, const char* field, double lo, double hi, double& out, std::string& error) {
+  const io::Data* v = doc.Get(field);
+  if (!v || !v->isNumber()) {
     error = std::string("'") + field + "' must be a number";
     return false;
   }
-  out = it->get<double>();
+  out = v->asDouble();
   if (!std::isfinite(out) || out < lo || out > hi) {
     error = std::string("'") + field + "' is out of range";
     return false;
@@ -24,40 +23,39 @@ bool Number(const json& doc, const char* field, double lo, double hi, double& ou
   return true;
 }
 
-bool Integer(const json& doc, const char* field, int lo, int hi, int& out, std::string& error) {
-  auto it = doc.find(field);
-  if (it == doc.end() || !it->is_number_integer()) {
+bool Integer(const io::Data& doc, const char* field, int64_t lo, int64_t hi, int64_t& out, std::string& error) {
+  const io::Data* v = doc.Get(field);
+  if (!v || !v->isInt()) {
     error = std::string("'") + field + "' must be an integer";
     return false;
   }
-  auto v = it->get<int64_t>();
-  if (v < lo || v > hi) {
+  if (v->asInt() < lo || v->asInt() > hi) {
     error = std::string("'") + field + "' must be between " + std::to_string(lo) + " and " + std::to_string(hi);
     return false;
   }
-  out = static_cast<int>(v);
+  out = v->asInt();
   return true;
 }
 
-bool Id(const json& doc, int64_t& out, std::string& error) {
-  auto it = doc.find("id");
-  if (it == doc.end() || !it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > (int64_t(1) << 53)) {
-    error = "'id' must be a whole number of at least 0";
-    return false;
-  }
-  out = it->get<int64_t>();
-  return true;
-}
-
-bool String(const json& doc, const char* field, bool required, std::string& out, std::string& error) {
-  auto it = doc.find(field);
-  if (it == doc.end() && !required) return true;
-  if (it == doc.end() || !it->is_string() || it->get_ref<const std::string&>().size() > 512) {
+bool String(const io::Data& doc, const char* field, bool required, std::string& out, std::string& error) {
+  const io::Data* v = doc.Get(field);
+  if (!v && !required) return true;
+  if (!v || !v->isString() || v->asString().size() > 512) {
     error = std::string("'") + field + "' must be a text of at most 512 characters";
     return false;
   }
-  out = it->get<std::string>();
+  out = v->asString();
   return true;
+}
+
+bool OneOf(const std::string& value, const char* field, std::initializer_list<const char*> allowed, std::string& error) {
+  std::string list;
+  for (const char* a : allowed) {
+    if (value == a) return true;
+    list += (list.empty() ? "\"" : ", \"") + std::string(a) + "\"";
+  }
+  error = std::string("'") + field + "' must be one of " + list;
+  return false;
 }
 
 }  // namespace
@@ -67,61 +65,62 @@ bool ParseCommand(std::string_view body, Command& out, std::string& error) {
     error = "body too large (" + std::to_string(body.size()) + " bytes, at most " + std::to_string(kMaxInputBytes) + ")";
     return false;
   }
-  json doc = json::parse(body, nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not valid JSON";
+  io::Data doc;
+  std::string why;
+  if (!io::Data::Parse(body, doc, why)) {
+    error = "not valid JSON: " + why;
     return false;
   }
-  if (!doc.is_object()) {
+  if (!doc.isObject()) {
     error = "expected a JSON object";
     return false;
   }
-  auto action = doc.find("action");
-  if (action == doc.end() || !action->is_string()) {
+  const io::Data* action = doc.Get("action");
+  if (!action || !action->isString()) {
     error = "'action' must be a text";
     return false;
   }
-  const std::string& name = action->get_ref<const std::string&>();
+  const std::string& name = action->asString();
+  using Kind = Command::Kind;
   Command c;
   double x = 0, y = 0;
+  int64_t n = 0;
   bool ok = true;
   if (name == "tap") {
-    c.kind = Command::Kind::Tap;
+    c.kind = Kind::Tap;
     ok = Number(doc, "x", -1e6, 1e6, x, error) && Number(doc, "y", -1e6, 1e6, y, error);
-  } else if (name == "press") {
-    c.kind = Command::Kind::Press;
+  } else if (name == "press" || name == "toggle") {
+    c.kind = name == "press" ? Kind::Press : Kind::Toggle;
     ok = String(doc, "path", true, c.text, error);
+  } else if (name == "slide" || name == "scroll") {
+    c.kind = name == "slide" ? Kind::Slide : Kind::Scroll;
+    ok = String(doc, "path", true, c.text, error) && Number(doc, "value", 0, 1, x, error);
   } else if (name == "move") {
-    c.kind = Command::Kind::Move;
+    c.kind = Kind::Move;
     ok = Number(doc, "x", -1, 1, x, error) && Number(doc, "y", -1, 1, y, error);
   } else if (name == "answerPopup") {
-    c.kind = Command::Kind::AnswerPopup;
-    ok = Id(doc, c.id, error) && Integer(doc, "button", 0, 16, c.button, error);
+    c.kind = Kind::AnswerPopup;
+    ok = Integer(doc, "id", 0, INT32_MAX, c.id, error) && Integer(doc, "button", 0, 16, n, error);
+    c.button = static_cast<int>(n);
   } else if (name == "advert") {
-    c.kind = Command::Kind::Advert;
-    ok = Id(doc, c.id, error) && String(doc, "answer", true, c.text, error);
-    if (ok && c.text != "watch" && c.text != "close" && c.text != "click") {
-      error = "'answer' must be \"watch\", \"close\" or \"click\"";
-      ok = false;
-    }
+    c.kind = Kind::Advert;
+    ok = Integer(doc, "id", 0, int64_t(1) << 53, c.id, error) && String(doc, "answer", true, c.text, error) &&
+         OneOf(c.text, "answer", {"watch", "close", "click"}, error);
   } else if (name == "consent") {
-    c.kind = Command::Kind::Consent;
-    auto it = doc.find("personalised");
-    ok = it != doc.end() && it->is_boolean();
-    if (ok) c.flag = it->get<bool>();
+    c.kind = Kind::Consent;
+    const io::Data* v = doc.Get("personalised");
+    ok = v && v->isBool();
+    if (ok) c.flag = v->asBool();
     else error = "'personalised' must be true or false";
   } else if (name == "purchase") {
-    c.kind = Command::Kind::Purchase;
-    ok = String(doc, "result", true, c.text, error);
-    if (ok && c.text != "complete" && c.text != "cancel") {
-      error = "'result' must be \"complete\" or \"cancel\"";
-      ok = false;
-    }
+    c.kind = Kind::Purchase;
+    ok = String(doc, "result", true, c.text, error) && OneOf(c.text, "result", {"complete", "cancel"}, error);
   } else if (name == "watch" || name == "speed") {
-    c.kind = name == "watch" ? Command::Kind::Watch : Command::Kind::Speed;
-    ok = Integer(doc, "speed", 1, kMaxSpeed, c.speed, error) && String(doc, "levels", false, c.text, error);
+    c.kind = name == "watch" ? Kind::Watch : Kind::Speed;
+    ok = Integer(doc, "speed", 1, kMaxSpeed, n, error) && String(doc, "levels", false, c.text, error);
+    c.speed = static_cast<int>(n);
   } else if (name == "takeControl") {
-    c.kind = Command::Kind::TakeControl;
+    c.kind = Kind::TakeControl;
   } else {
     error = "unknown action '" + name.substr(0, 64) + "'";
     return false;

@@ -7,6 +7,9 @@
 //   {"action": "press", "path": "Canvas/Play"}      a tap on that button (pages without a layout)
 //   {"action": "move", "x": 0.5, "y": 1}           the stick or keys: x right, y forward, each -1..1;
 //                                                  0, 0 lets go
+//   {"action": "slide", "path": "Canvas/Volume", "value": 0.5}   drags a slider to that point (0..1)
+//   {"action": "scroll", "path": "Canvas/List", "value": 0.2}    drags a scroll view to that position (0 bottom)
+//   {"action": "toggle", "path": "Canvas/Sound"}    flips a toggle
 //   {"action": "answerPopup", "id": 3, "button": 0}  a button of a native popup
 //   {"action": "advert", "id": 7, "answer": "watch"}  or "close" / "click": the advert on screen
 //   {"action": "consent", "personalised": true}    closes the consent dialog with its switches set so
@@ -26,7 +29,7 @@ inline constexpr size_t kMaxInputBytes = 16 * 1024;
 inline constexpr int kMaxSpeed = 16;
 
 struct Command {
-  enum class Kind { Tap, Press, Move, AnswerPopup, Advert, Consent, Purchase, Watch, Speed, TakeControl };
+  enum class Kind { Tap, Press, Move, Slide, Scroll, Toggle, AnswerPopup, Advert, Consent, Purchase, Watch, Speed, TakeControl };
   Kind kind = Kind::Tap;
   float x = 0, y = 0;  // tap point or stick
   std::string text;    // press path, purchase result, watch levels, advert answer

@@ -16,6 +16,7 @@
 #include "platform/sdk/popup/NativePopups.h"
 #include "platform/sdk/adsim/AdSim.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
 
 namespace serve {
@@ -194,6 +195,33 @@ Reply Session::Execute(const Command& c) {
       if (!r) return Refused(r.reason + (r.detail.empty() ? "" : ": " + r.detail));
       return Ok({{"pressed", c.text}});
     }
+    case Kind::Slide:
+    case Kind::Scroll:
+    case Kind::Toggle: {
+      // What a finger does to these controls: a drag along them, or a flip; only where a person could reach.
+      eng::GameObject* go = engine.FindByPath(c.text);
+      std::string detail;
+      if (!go) return Refused("not found: " + c.text);
+      if (!eng::IsShown(*go, &detail)) return Refused("object inactive: " + detail);
+      if (c.kind == Kind::Scroll) {
+        auto* view = go->GetComponent<eng::ScrollRect>();
+        if (!view || !view->enabled()) return Refused("no scroll view: " + c.text);
+        view->SetVerticalNormalizedPosition(c.x);
+        return Ok();
+      }
+      if (c.kind == Kind::Slide) {
+        auto* slider = go->GetComponent<eng::Slider>();
+        if (!slider) return Refused("no slider: " + c.text);
+        if (!slider->IsInteractable()) return Refused("not interactable: " + c.text);
+        slider->SetValue(slider->minValue + c.x * (slider->maxValue - slider->minValue));
+        return Ok({{"value", slider->value()}});
+      }
+      auto* toggle = go->GetComponent<eng::Toggle>();
+      if (!toggle) return Refused("no toggle: " + c.text);
+      if (!toggle->IsInteractable()) return Refused("not interactable: " + c.text);
+      toggle->SetIsOn(!toggle->isOn());
+      return Ok({{"on", toggle->isOn()}});
+    }
     case Kind::Move: {
       auto& input = sdk::controllers::ControllerInput::Get();
       eng::GameObject* body = hands.Body();
@@ -211,8 +239,7 @@ Reply Session::Execute(const Command& c) {
     }
     case Kind::AnswerPopup: {
       std::string error;
-      if (c.id > INT32_MAX || !sdk::popup::NativePopups::Get().Answer(static_cast<int>(c.id), c.button, &error))
-        return Refused(error.empty() ? "no such popup" : error);
+      if (!sdk::popup::NativePopups::Get().Answer(static_cast<int>(c.id), c.button, &error)) return Refused(error);
       return Ok();
     }
     case Kind::Advert: {

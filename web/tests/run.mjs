@@ -108,7 +108,7 @@ await run({
 
     const lat = [...metrics.latencies].sort((a, b) => a - b);
     const pct = (q) => lat.length ? lat[Math.min(lat.length - 1, Math.floor(q * lat.length))] : null;
-    const figures = { pageFps: metrics.fps, keyToMoveMs: { samples: lat.length, median: pct(0.5), p95: pct(0.95) },
+    const figures = { pageFps: metrics.fps, viewFps: metrics.viewFps, keyToMoveMs: { samples: lat.length, median: pct(0.5), p95: pct(0.95) },
       streamBytesPerSecond: metrics.bytesPerSecond, refusedTap: reply.error };
     writeFileSync(join(artifacts, 'figures.json'), JSON.stringify(figures, null, 2));
     console.log('     figures:', JSON.stringify(figures));
