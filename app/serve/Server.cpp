@@ -49,6 +49,8 @@ bool PortFree(const std::string& host, int port) {
   return free;
 }
 
+constexpr size_t kThreads = 32;
+
 bool Loopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "::1"; }
 
 }  // namespace
@@ -84,6 +86,9 @@ bool Server::Start(std::ostream& out, std::string& error) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   http.set_payload_max_length(kMaxInputBytes);
+  // Each open stream holds a thread, and so does each idle keep-alive connection of a page for a few
+  // seconds; the default pool (8 threads on a small machine) would leave input waiting behind them.
+  http.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
 
   http.Get("/events", [&im](const httplib::Request&, httplib::Response& res) {
     im.hub.Join();
