@@ -437,7 +437,7 @@ function drawDialogs() {
 function drawAds() {
   const line = (text) => Object.assign(document.createElement('div'), { textContent: text });
   const asks = (state.get('adAsks') || { items: [] }).items.slice(-30).reverse()
-    .map((r) => line(`${r.time.toFixed(1)} game asked ${r.kind}: ${r.result}${r.walk ? ' via ' + r.walk.join(' → ') : ''}`));
+    .map((r) => line(`${r.time.toFixed(1)} game asked ${r.kind}: ${r.result}${r.walk && r.walk.length ? ' — ' + r.walk.join(' → ') : ''}`));
   const loads = (state.get('adRequests') || { items: [] }).items.slice(-30).reverse()
     .map((r) => line(`${r.askedAt.toFixed(1)} ${r.network} ${r.format} ${r.unit}: ${r.outcome}${r.message ? ' (' + r.message + ')' : ''}`));
   // The advert events the game reports (impressions, paid, clicks, rewards...), from its analytics.

@@ -363,7 +363,7 @@ void StateBuilder::Inspector(Frame& f) {
     askedTotal = all.empty() ? 0 : all.back().id;
     for (size_t i = all.size() > kEvents ? all.size() - kEvents : 0; i < all.size(); ++i)
       asked.push_back({{"id", all[i].id}, {"kind", ToString(all[i].kind)}, {"result", ToString(all[i].result)},
-                       {"time", R(all[i].realTime)}});
+                       {"time", R(all[i].realTime)}, {"walk", all[i].walk}});
   }
   f.entries["adAsks"] = json{{"total", askedTotal}, {"items", asked}}.dump();
 
