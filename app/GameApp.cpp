@@ -10,12 +10,14 @@
 
 #include "ads/RegisterAds.h"
 #include "crosspromo/InHouseManager.h"
+#include "ads/networks/RegisterNetworks.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/net/Http.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "platform/web/WebHost.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 #include "platform/sdk/iap/Purchasing.h"
@@ -36,6 +38,7 @@ void RegisterAllTypes() {
     RegisterServicesTypes(r);
     RegisterAdsTypes(r);
     RegisterCrossPromoTypes(r);
+    RegisterNetworkTypes(r);
     RegisterMenuTypes(r);
     RegisterLevelTypes(r);
   });
@@ -89,8 +92,24 @@ bool GameApp::Boot(std::string& error) {
       return false;
     }
   }
+  if (!LoadNetworkProfile(error)) return false;
   if (!StartWebHost(error)) return false;
   library_.Install(*engine_);
+  return true;
+}
+
+bool GameApp::LoadNetworkProfile(std::string& error) {
+  auto& sim = sdk::adsim::AdSim::Of(*engine_);
+  sim.Seed(options_.seed);
+  std::string file = options_.networksFile.empty() ? options_.assetsDir + "/ads/networks.json" : options_.networksFile;
+  if (options_.networksFile.empty() && !std::filesystem::exists(file)) return true;
+  sdk::adsim::Profile profile;
+  std::string why;
+  if (!sdk::adsim::Profile::Load(file, profile, why)) {
+    error = "advertising network profile " + why;
+    return false;
+  }
+  sim.SetProfile(std::move(profile));
   return true;
 }
 

@@ -16,6 +16,7 @@ struct Options {
   std::string assetsDir;   // empty: found from the executable or working directory
   std::string deviceFile;  // empty: the default phone profile
   std::string remoteFile;  // empty: the web host's remote-settings template; else this template instead
+  std::string networksFile;  // empty: assets/ads/networks.json (the built-in profile when absent)
   uint64_t seed = 1;
 };
 
@@ -44,6 +45,8 @@ class GameApp {
  private:
   // The maker's servers over assets/web/, the network gate of the device, the remote template.
   bool StartWebHost(std::string& error);
+  // The simulated advertising networks: the session's seed and the behaviour profile file.
+  bool LoadNetworkProfile(std::string& error);
   Options options_;
   std::unique_ptr<eng::Engine> engine_;
   io::SceneLibrary library_;

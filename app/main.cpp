@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   cli.add_option("--device", options.deviceFile, "device profile file");
   cli.add_option("--assets", options.assetsDir, "asset folder");
   cli.add_option("--remote", options.remoteFile, "remote settings template (Firebase Remote Config format) in place of the maker's");
+  cli.add_option("--networks", options.networksFile, "behaviour profile of the simulated advertising networks (default: assets/ads/networks.json)");
 
   auto* prefs = cli.add_subcommand("prefs", "read and edit the settings store of a data folder");
   std::vector<std::string> prefsArgs;

@@ -8,6 +8,7 @@
 #include "ads/AdsManager.h"
 #include "ads/RegisterAds.h"
 #include "crosspromo/InHouseManager.h"
+#include "ads/networks/RegisterNetworks.h"
 #include "platform/device/Device.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
@@ -53,6 +54,7 @@ class SplashSceneTest : public ::testing::Test {
       RegisterServicesTypes(r);
       RegisterAdsTypes(r);
       RegisterCrossPromoTypes(r);
+      RegisterNetworkTypes(r);
     });
     e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));

@@ -111,6 +111,24 @@ TEST_F(BadInputTest, MalformedDeviceProfileStopsStartUpNamingTheFile) {
   EXPECT_NE(error.find(o.deviceFile), std::string::npos) << error;
 }
 
+TEST_F(BadInputTest, MalformedNetworkProfileStopsStartUpNamingTheFileAndTheField) {
+  struct Case { const char* text; const char* field; };
+  for (Case c : {Case{R"({"networks": {"max": {"rewarded": {"fillRate": 1.5}}}})", "networks.max.rewarded.fillRate"},
+                 Case{R"({"networks": )", "not valid JSON"}}) {
+    SCOPED_TRACE(c.text);
+    app::Options o = OptionsIn("data");
+    o.networksFile = (root / "networks.json").string();
+    WriteAll(o.networksFile, c.text);
+    app::GameApp game(o);
+    game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+    std::string error;
+    EXPECT_FALSE(game.Boot(error));
+    EXPECT_NE(error.find(o.networksFile), std::string::npos) << error;
+    EXPECT_NE(error.find(c.field), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(o.networksFile), c.text);
+  }
+}
+
 TEST_F(BadInputTest, SceneWithBadFieldIsReportedByValidationAndTheRunKeepsThePreviousScene) {
   fs::path assets = CopyAssets();
   fs::path menu = assets / "scenes" / "mainmenu.json";

@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/Pointer.h"
 #include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/admob/Ump.h"
 #include "platform/sdk/adsim/AdSim.h"
@@ -170,10 +171,7 @@ TEST_F(AdSimTest, ExpiredAndSecondFullScreenAdvertsFailToShow) {
 
 TEST_F(AdSimTest, BannersAreListedWithPositionAndSizeAndCoverTheirRectangle) {
   eng::Device::Current().SetResolution(1080, 2400, true);  // 420 dpi
-  std::vector<std::pair<uint64_t, Rect>> covers;
-  sim.onCover = [&](uint64_t id, const Rect& r, bool) { covers.push_back({id, r}); };
-  int uncovered = 0;
-  sim.onUncover = [&](uint64_t) { ++uncovered; };
+  auto& covers = eng::ScreenCovers::Of(engine);
   auto view = sdk::admob::BannerView::Create("b", sdk::admob::AdSize::Banner(), sdk::admob::AdPosition::Bottom);
   int loaded = 0, paid = 0;
   view->OnBannerAdLoaded.Add([&] { ++loaded; });
@@ -187,12 +185,21 @@ TEST_F(AdSimTest, BannersAreListedWithPositionAndSizeAndCoverTheirRectangle) {
   EXPECT_EQ(s.anchor, "bottom");
   EXPECT_EQ(s.width, 320);
   EXPECT_EQ(s.height, 50);
-  ASSERT_EQ(covers.size(), 1u);
-  EXPECT_NEAR(covers[0].second.width, 840, 1);
-  EXPECT_NEAR(covers[0].second.y + covers[0].second.height, 2400, 1);
+  ASSERT_EQ(covers.entries().size(), 1u);
+  const eng::ScreenCover& cover = covers.entries()[0].cover;
+  EXPECT_EQ(cover.name, "AdMob banner");
+  EXPECT_FALSE(cover.fullScreen);
+  EXPECT_NEAR(cover.rect.width, 840, 1);
+  EXPECT_NEAR(cover.rect.y, 0, 1) << "at the bottom of the screen";
+  // A press on the banner is a click.
+  int clicks = 0;
+  view->OnAdClicked.Add([&] { ++clicks; });
+  cover.onPress({540, 50});
+  Frame();
+  EXPECT_EQ(clicks, 1);
   view->Hide();
   EXPECT_TRUE(sim.onScreen().empty());
-  EXPECT_EQ(uncovered, 1);
+  EXPECT_TRUE(covers.entries().empty());
   view->Show();
   EXPECT_EQ(sim.onScreen().size(), 1u);
   view->Destroy();

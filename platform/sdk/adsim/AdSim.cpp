@@ -1,6 +1,7 @@
 #include "platform/sdk/adsim/AdSim.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/Pointer.h"
 
 namespace sdk::adsim {
 
@@ -231,6 +233,8 @@ struct AdSim::State {
 
   Profile profile;
   std::mt19937_64 rng{1};
+  double clockStart = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  double clockOffset = 0;
   uint64_t nextId = 1;
   bool scripted = false;
   std::deque<LoadDecision> loadScript[kNetworks][kFormats];
@@ -275,9 +279,26 @@ struct AdSim::State {
     return nullptr;
   }
 
+  std::map<uint64_t, int> covers;  // screen entry -> its cover
+
+  // Main thread: the advert takes its place on screen; a press on it is a click.
+  void Cover(const ScreenAdvert& a) {
+    if (covers.count(a.id)) return;
+    static constexpr const char* kNetworks[] = {"AdMob", "MAX", "LevelPlay"};
+    std::string name = std::string(kNetworks[static_cast<int>(a.network)]) + " " + FormatName(a.format);
+    for (char& c : name) if (c == '_') c = ' ';
+    eng::ScreenCover cover{name, a.fullScreen, a.rect, 0, [sim = owner, id = a.id](eng::Vec2) { sim->Click(id); }};
+    covers[a.id] = eng::ScreenCovers::Of(*engine).Add(std::move(cover));
+  }
+  void Uncover(uint64_t id) {
+    auto it = covers.find(id);
+    if (it == covers.end()) return;
+    eng::ScreenCovers::Of(*engine).Remove(it->second);
+    covers.erase(it);
+  }
   // Main thread: the screen effects of an advert leaving it.
-  void Uncover(AdSim* sim, const Showing& s) {
-    if (sim->onUncover) sim->onUncover(s.screen.id);
+  void Leave(const Showing& s) {
+    Uncover(s.screen.id);
     if (s.screen.pausesGame) eng::Time::SetTimeScale(s.savedTimeScale);
   }
 
@@ -287,8 +308,8 @@ struct AdSim::State {
     float scale = d.dpi() > 0 ? d.dpi() / 160.0f : 1.0f;
     float w = std::min(sw, p.width * scale), h = std::min(sh, p.height * scale);
     const std::string& a = p.anchor;
-    float x = (sw - w) / 2, y = sh - h;
-    if (a.rfind("top", 0) == 0) y = 0;
+    float x = (sw - w) / 2, y = 0;
+    if (a.rfind("top", 0) == 0) y = sh - h;
     else if (a.rfind("center", 0) == 0) y = (sh - h) / 2;
     if (a.size() >= 4 && a.compare(a.size() - 4, 4, "left") == 0) x = 0;
     else if (a.size() >= 5 && a.compare(a.size() - 5, 5, "right") == 0) x = sw - w;
@@ -301,9 +322,8 @@ static void EndShowLocked(AdSim::State& st, AdSim::State::Showing& s, bool rewar
   s.ending = true;
   uint64_t id = s.screen.id;
   if (rewarded) st.StatsOf(s.screen.network, s.screen.format).rewards++;
-  AdSim* sim = st.owner;
   AdSim::State* state = &st;
-  st.PostLocked([state, sim, id, rewarded] {
+  st.PostLocked([state, id, rewarded] {
     AdSim::State::Showing done;
     {
       std::lock_guard lock(state->mutex);
@@ -313,7 +333,7 @@ static void EndShowLocked(AdSim::State& st, AdSim::State::Showing& s, bool rewar
       done = std::move(*it);
       state->screens.erase(it);
     }
-    state->Uncover(sim, done);
+    state->Leave(done);
     if (rewarded) done.sink({ShowEvent::Kind::Reward, 0, 0, ""});
     done.sink({ShowEvent::Kind::Closed, 0, 0, ""});
   });
@@ -510,8 +530,7 @@ void AdSim::Show(const AdvertPtr& advert, ShowSink sink, bool pausesGame) {
   s.screen.pausesGame = pausesGame;
   s.advert = advert;
   s.sink = sink;
-  uint64_t screenId = s.screen.id;
-  Rect rect = s.screen.rect;
+  ScreenAdvert shown = s.screen;
   double revenue = advert->revenue;
   if (pausesGame) {
     s.savedTimeScale = eng::Time::timeScale();
@@ -524,7 +543,7 @@ void AdSim::Show(const AdvertPtr& advert, ShowSink sink, bool pausesGame) {
     sink({ShowEvent::Kind::Paid, revenue, 0, ""});
   });
   lock.unlock();
-  if (onCover) onCover(screenId, rect, true);
+  st.Cover(shown);
 }
 
 uint64_t AdSim::PlaceBanner(const AdvertPtr& advert, const BannerPlacement& placement, ShowSink sink) {
@@ -548,8 +567,7 @@ uint64_t AdSim::PlaceBanner(const AdvertPtr& advert, const BannerPlacement& plac
   stats.shows++;
   stats.impressions++;
   stats.revenue += advert->revenue;
-  uint64_t id = s.screen.id;
-  Rect rect = s.screen.rect;
+  ScreenAdvert placed = s.screen;
   double revenue = advert->revenue;
   st.screens.push_back(std::move(s));
   st.PostLocked([sink = std::move(sink), revenue] {
@@ -557,24 +575,21 @@ uint64_t AdSim::PlaceBanner(const AdvertPtr& advert, const BannerPlacement& plac
     sink({ShowEvent::Kind::Paid, revenue, 0, ""});
   });
   lock.unlock();
-  if (onCover) onCover(id, rect, false);
-  return id;
+  st.Cover(placed);
+  return placed.id;
 }
 
 void AdSim::SetBannerVisible(uint64_t screenId, bool visible) {
-  Rect rect;
+  ScreenAdvert screen;
   {
     std::lock_guard lock(state_->mutex);
     State::Showing* s = state_->Find(screenId);
     if (!s || s->screen.fullScreen || s->visible == visible) return;
     s->visible = visible;
-    rect = s->screen.rect;
+    screen = s->screen;
   }
-  if (visible) {
-    if (onCover) onCover(screenId, rect, false);
-  } else if (onUncover) {
-    onUncover(screenId);
-  }
+  if (visible) state_->Cover(screen);
+  else state_->Uncover(screenId);
 }
 
 void AdSim::RemoveBanner(uint64_t screenId) {
@@ -587,7 +602,7 @@ void AdSim::RemoveBanner(uint64_t screenId) {
     wasVisible = it->visible;
     v.erase(it);
   }
-  if (wasVisible && onUncover) onUncover(screenId);
+  if (wasVisible) state_->Uncover(screenId);
 }
 
 // ---- scripted mode ----------------------------------------------------------------------------------
@@ -700,6 +715,21 @@ bool AdSim::Click(uint64_t screenId, std::string* error) {
   state_->StatsOf(s->screen.network, s->screen.format).clicks++;
   state_->PostLocked([sink = s->sink] { sink({ShowEvent::Kind::Clicked, 0, 0, ""}); });
   return true;
+}
+
+double AdSim::LocalNow() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->clockStart + state_->engine->time().unscaledTime + state_->clockOffset;
+}
+
+void AdSim::SetLocalClockStart(double epochSeconds) {
+  std::lock_guard lock(state_->mutex);
+  state_->clockStart = epochSeconds;
+}
+
+void AdSim::AdvanceLocalClock(double seconds) {
+  std::lock_guard lock(state_->mutex);
+  state_->clockOffset += seconds;
 }
 
 FormatStats AdSim::stats(Network network, Format format) const {

@@ -12,7 +12,9 @@
 // documents (reward before closed).
 //
 // World side (tests, the autoplay player, the browser view; safe from any thread): what is on screen,
-// and the person's answer to it: Watch to the end, Close (when a close is offered), Click.
+// and the person's answer to it: Watch to the end, Close (when a close is offered), Click. While an
+// advert is on screen it registers a screen cover (platform/ui/Pointer.h): buttons under it cannot be
+// pressed, and a press on it is a click.
 //
 // Behaviour profile: one JSON file (assets/ads/networks.json; `game --networks FILE` for another):
 //   { "country": "US",
@@ -37,6 +39,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/media/Texture.h"
 
 namespace eng { class Engine; }
 
@@ -136,9 +140,8 @@ struct ShowEvent {
 using ShowSink = std::function<void(const ShowEvent&)>;
 using LoadDone = std::function<void(const LoadResult&)>;
 
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;  // screen pixels, origin top-left
-};
+// Screen pixels, origin at the bottom-left corner, y up (as the UI pointer path measures).
+using Rect = eng::Rect;
 
 // Where a banner sits. `anchor` is one of "top", "bottom", "top-left", "top-right", "bottom-left",
 // "bottom-right", "center", "center-left", "center-right"; sizes are in density-independent points.
@@ -235,15 +238,16 @@ class AdSim {
   // True while a full-screen advert covers the game.
   bool FullScreenShowing() const;
 
+  // The device's local clock in seconds since the epoch: the system clock when the core was made (or a
+  // pinned start) plus the engine's real time plus what the world side moved it by.
+  double LocalNow() const;
+  void SetLocalClockStart(double epochSeconds);
+  void AdvanceLocalClock(double seconds);
+
   FormatStats stats(Network network, Format format) const;
   // The most recent load requests (bounded), oldest first.
   std::vector<RequestRecord> requests() const;
   static constexpr size_t kKeptRequests = 4096;
-
-  // Who is told when something covers the screen or a rectangle of it (the UI pointer path), and when
-  // it stops: cover(id, rect, fullScreen) / uncover(id). Called on the main thread.
-  std::function<void(uint64_t, const Rect&, bool)> onCover;
-  std::function<void(uint64_t)> onUncover;
 
   struct State;
 

@@ -1,0 +1,5 @@
+#pragma once
+namespace io { class Registry; }
+
+// GoogleAdsManager, MaxAdsManager and LevelPlayAdsManager.
+void RegisterNetworkTypes(io::Registry& r);
