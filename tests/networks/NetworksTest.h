@@ -44,6 +44,7 @@ class TestHost : public ads::AdsHost {
   bool NoAdsPurchased() const override { return false; }
   bool NoCPPurchased() const override { return false; }
   void HideNetworkBanners() override {}
+  void Init() override {}
 
  private:
   eng::Routine Loading() {
