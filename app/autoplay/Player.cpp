@@ -12,6 +12,7 @@
 #include "ads/AdsManager.h"
 #include "crosspromo/InHouseScreen.h"
 #include "platform/net/Http.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
@@ -225,6 +226,24 @@ std::string Player::Where() const {
   return where;
 }
 
+void Player::AnswerAdvert() {
+  for (const sdk::adsim::ScreenAdvert& a : sdk::adsim::AdSim::Of(engine_).onScreen()) {
+    if (!a.fullScreen) continue;
+    std::string what = fmt::format("{} {} advert", sdk::adsim::NetworkName(a.network), sdk::adsim::FormatName(a.format));
+    if (options_.closeAds && a.closeOffered) {
+      SetIntent("close the " + what);
+      sdk::adsim::AdSim::Of(engine_).Close(a.id);
+    } else {
+      SetIntent("watch the " + what + " to its end");
+      if (!a.watching) sdk::adsim::AdSim::Of(engine_).Watch(a.id);
+    }
+    // Sitting through an advert is progress: the game is waiting for it.
+    NoteProgress();
+    return;
+  }
+  SetIntent("watch the advert to its end");
+}
+
 void Player::NoteProgress() { memory_->progressAt = engine_.time().unscaledTime; }
 
 void Player::OnNewScene() {
@@ -246,6 +265,7 @@ Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
   if (hands_.DialogOpen() || !hands_.PendingPurchase().empty()) return Screen::Dialog;
   for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
     if (a.fullScreen) return Screen::InHouseAdvert;
+  if (sdk::adsim::AdSim::Of(engine_).FullScreenShowing()) return Screen::Advert;
   if (AdsManager* ads = AdsManager::Instance())
     for (const AdRequest& r : ads->requests())
       if (r.result == AdRequestResult::Pending) return Screen::Advert;
@@ -367,7 +387,7 @@ void Player::Act(const std::vector<SeenButton>& all) {
       AnswerDialog();
       return;
     case Screen::Advert:
-      SetIntent("watch the advert to its end");
+      AnswerAdvert();
       return;
     case Screen::InHouseAdvert:
       // The maker's own full-screen advert pauses the game until it is closed.

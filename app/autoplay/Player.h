@@ -43,6 +43,11 @@ struct PlayOptions {
   double stuckSeconds = 300;        // no progress for this long (simulated) ends the run as stuck
   double maxSeconds = 6 * 3600.0;   // simulated time cap, whatever happens
   uint64_t seed = 1;
+  // Full-screen adverts are watched to their end; with closeAds they are closed as soon as a close is
+  // offered. With pressRewarded the rewarded buttons it sees (double reward, watch-advert unlocks) are
+  // pressed.
+  bool closeAds = false;
+  bool pressRewarded = false;
   // Told every new intent, as "[12.3 s] main menu: open the mode choice (Canvas/MainPanel/PlayBtn)".
   std::function<void(const std::string&)> trace;
 };
@@ -97,6 +102,7 @@ class Player {
   void ActCompletion(const std::vector<SeenButton>& buttons);
   void ActShops(const std::vector<SeenButton>& buttons);
   void AnswerDialog();
+  void AnswerAdvert();
   bool WalkToMarker();
   // Presses `button` unless a press was made a moment ago; whether it pressed.
   bool Press(const SeenButton& button, std::string what);

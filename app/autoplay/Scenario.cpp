@@ -18,6 +18,7 @@
 #include "crosspromo/InHouseScreen.h"
 #include "platform/net/Http.h"
 #include "platform/device/Device.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/io/File.h"
@@ -287,6 +288,16 @@ class Runner {
   }
 
   void Prepare() {
+    // Adverts play only in scenarios that ask for them.
+    sdk::adsim::AdSim& sim = sdk::adsim::AdSim::Of(engine_);
+    if (!scenario_.networks.empty()) {
+      sdk::adsim::Profile profile;
+      std::string why;
+      if (sdk::adsim::Profile::Load(ProfilePath(scenario_.networks), profile, why)) sim.SetProfile(std::move(profile));
+      else Report(Outcome::Fail(why), "networks", scenario_.networks);
+    } else if (game_.options().networksFile.empty()) {
+      sim.SetProfile(sdk::adsim::Profile::NoFill());
+    }
     if (!scenario_.device.empty())
       Report(hands_.UseDeviceProfile(ProfilePath(scenario_.device)), "device", scenario_.device);
     if (scenario_.store.isObject()) {
@@ -574,12 +585,19 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
     return false;
   }
   Scenario s;
-  static const std::set<std::string> known = {"description", "device", "scene", "store", "frame", "steps"};
+  static const std::set<std::string> known = {"description", "device", "scene", "store", "frame", "networks", "steps"};
   for (const auto& [name, value] : doc.members())
     if (!known.count(name)) {
-      error = fmt::format("unknown member \"{}\" (description, device, scene, store, frame, steps)", name);
+      error = fmt::format("unknown member \"{}\" (description, device, scene, store, frame, networks, steps)", name);
       return false;
     }
+  if (const io::Data* networks = doc.Get("networks")) {
+    if (!networks->isString() || networks->asString().empty()) {
+      error = "\"networks\" must be the path of an advertising network profile";
+      return false;
+    }
+    s.networks = networks->asString();
+  }
   if (const io::Data* scene = doc.Get("scene")) {
     if (!scene->isString() || scene->asString().empty()) {
       error = "\"scene\" must be the name of a scene in the build list";

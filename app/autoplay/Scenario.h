@@ -10,6 +10,9 @@
 //     "store": { "OpneLevels": 3, "Volume": 1.0 },        optional entries written before the start
 //                                                         (integer, float or text by their JSON type)
 //     "frame": 0.0333,                                    optional frame step in seconds (default 1/30)
+//     "networks": "ads/networks.json",                    optional behaviour profile of the advertising
+//                                                         networks, relative to the assets; without it
+//                                                         (and without game --networks) no advert fills
 //     "steps": [ ... ]
 //   }
 //
@@ -101,6 +104,7 @@ struct Scenario {
   std::string description;
   std::string device;
   std::string scene;  // a named scene of the build list to start from; empty: scene 0
+  std::string networks;  // advertising network profile; empty: the command line's, else none fills
   io::Data store;  // object or null
   double frame = 1.0 / 30.0;
   std::vector<ScenarioStep> steps;

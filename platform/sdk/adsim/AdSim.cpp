@@ -77,6 +77,13 @@ Profile::Profile() {
     }
 }
 
+Profile Profile::NoFill() {
+  Profile p;
+  for (auto& network : p.formats)
+    for (auto& format : network) format.fillRate = 0;
+  return p;
+}
+
 namespace {
 
 using nlohmann::json;

@@ -84,6 +84,8 @@ struct Profile {
   FormatProfile formats[kNetworks][kFormats];
 
   Profile();  // the built-in profile
+  // Every network answers every load with a no-fill (scenarios that do not play adverts).
+  static Profile NoFill();
   const FormatProfile& For(Network n, Format f) const {
     return formats[static_cast<int>(n)][static_cast<int>(f)];
   }
