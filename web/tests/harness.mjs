@@ -21,7 +21,9 @@ function findChromium() {
 // Starts the game's server; resolves once it has said where it listens.
 export async function startGame(game) {
   const data = mkdtempSync(join(tmpdir(), 'lifesim-web-'));
-  const child = spawn(game, ['--data', data, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // The tests play the game itself: the advertising networks fill nothing, so no advert covers it.
+  const noAdverts = fileURLToPath(new URL('../../assets/ads/nofill.json', import.meta.url));
+  const child = spawn(game, ['--data', data, '--networks', noAdverts, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const url = await new Promise((ok, fail) => {
     const timer = setTimeout(() => fail(new Error(`game serve said nothing useful: ${output}`)), 15000);
