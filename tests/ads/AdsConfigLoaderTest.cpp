@@ -179,9 +179,14 @@ TEST(AdsConfigTextTest, LinesAndFieldsByName) {
       AdsConfigField f = android.FindField(c.field);
       EXPECT_EQ(f.text ? *f.text : std::to_string(*f.number), c.value);
     }
-    if (!c.field) EXPECT_TRUE(android.BundleCode == 1 && android.RewardedID == "default");
-    if (c.log) EXPECT_TRUE(world.log().Contains(c.log)) << c.log;
-    else EXPECT_TRUE(world.log().lines().empty());
+    if (!c.field) {
+      EXPECT_TRUE(android.BundleCode == 1 && android.RewardedID == "default");
+    }
+    if (c.log) {
+      EXPECT_TRUE(world.log().Contains(c.log)) << c.log;
+    } else {
+      EXPECT_TRUE(world.log().lines().empty());
+    }
     EXPECT_FALSE(world.log().Contains("s3cret")) << "the password never reaches the log";
   }
   // On iOS the build number is a text, and the low-memory units do not exist.

@@ -67,7 +67,9 @@ TEST(AdsStartUpTest, TheTimedSequenceRunsItsStepsOnGameTime) {
   while (eng::Time::time() < 12.5) {
     w.engine.Step(0.05);
     for (const std::string& call : w.calls()) firstAt.emplace(call, eng::Time::time());
-    if (eng::Time::time() < 4.9) EXPECT_EQ(Keys::EnableAds.Get(), 0);
+    if (eng::Time::time() < 4.9) {
+      EXPECT_EQ(Keys::EnableAds.Get(), 0);
+    }
   }
   for (const Step& s : steps) {
     ASSERT_TRUE(firstAt.count(s.call)) << s.call;
@@ -191,7 +193,9 @@ TEST_F(AdsTest, InterstitialWalks) {
     for (const std::string& call : w.Since()) inHouse += call == "InHouseAd.ShowAd";
     EXPECT_EQ(inHouse, c.fallBacks);
     if (c.fallBacks) {
-      for (const std::string& call : fallBack) EXPECT_TRUE(Contains(w.Since(), call)) << call;
+      for (const std::string& call : fallBack) {
+        EXPECT_TRUE(Contains(w.Since(), call)) << call;
+      }
       EXPECT_EQ(w.Logged("PM => Inter_Failed"), static_cast<size_t>(c.fallBacks));
       EXPECT_TRUE(w.log().Contains("Unknown ad network: X") || w.log().Contains("Unknown ad network: a"));
       EXPECT_TRUE(ads.googleAdsManager->CanShowAppOpen);
@@ -234,7 +238,9 @@ TEST_F(AdsTest, RewardedWalks) {
     int shows = 0;
     for (const std::string& call : w.Since()) shows += call.find("ShowRewardedAd") != std::string::npos;
     EXPECT_EQ(shows, c.show ? 1 : 0);
-    if (c.show) EXPECT_TRUE(Contains(w.Since(), c.show));
+    if (c.show) {
+      EXPECT_TRUE(Contains(w.Since(), c.show));
+    }
     EXPECT_EQ(rewards, c.show ? 1 : 0);
     std::vector<std::string> texts;
     for (const auto& p : w.Popups()) {
@@ -242,7 +248,9 @@ TEST_F(AdsTest, RewardedWalks) {
       texts.push_back(p.message);
     }
     EXPECT_EQ(texts, c.popups);
-    if (std::string(c.order).find('Z') != std::string::npos) EXPECT_EQ(w.Logged("PM => Rewarded_Failed"), 1u);
+    if (std::string(c.order).find('Z') != std::string::npos) {
+      EXPECT_EQ(w.Logged("PM => Rewarded_Failed"), 1u);
+    }
   }
 }
 
@@ -302,7 +310,9 @@ TEST_F(AdsTest, AppOpenWalks) {
     ads.ShowAppOpenAd();
     auto since = w.Since();
     EXPECT_EQ(since.front(), "AppOpen.HideInhouseAd");
-    if (c.show) EXPECT_TRUE(Contains(since, c.show));
+    if (c.show) {
+      EXPECT_TRUE(Contains(since, c.show));
+    }
     EXPECT_EQ(std::count(since.begin(), since.end(), "AppOpen.ShowAd"), c.slotShows);
     bool fallBack = std::string(c.order).find_first_not_of("AM") != std::string::npos;
     EXPECT_EQ(w.Logged("PM => AppOpen_Failed"), fallBack ? 1u : 0u);
@@ -394,7 +404,9 @@ TEST_F(AdsTest, RemoteSwitchesAndTheVersionSwitchGateTheirFormats) {
   ads.ShowRewardedAds();
   ads.ShowBanner();
   for (const AdRequest& r : ads.requests())
-    if (r.realTime >= eng::Time::unscaledTime()) EXPECT_EQ(r.result, AdRequestResult::Gated) << ToString(r.kind);
+    if (r.realTime >= eng::Time::unscaledTime()) {
+      EXPECT_EQ(r.result, AdRequestResult::Gated) << ToString(r.kind);
+    }
   EXPECT_TRUE(w.Since().empty());
 }
 
@@ -487,7 +499,9 @@ TEST_F(AdsTest, TheLoadingRoutineLoadsWhatIsMissingByPurchaseAndMemory) {
     auto since = w.Since();
     for (const std::string& call : interstitialAndAppOpen)
       EXPECT_EQ(std::count(since.begin(), since.end(), call), removeAds ? 0 : 1) << call;
-    for (const std::string& call : rewarded) EXPECT_EQ(std::count(since.begin(), since.end(), call), 1) << call;
+    for (const std::string& call : rewarded) {
+      EXPECT_EQ(std::count(since.begin(), since.end(), call), 1) << call;
+    }
   }
   // What is loaded already is not asked for again.
   Keys::RemoveAds.Set(0);
@@ -519,10 +533,12 @@ TEST_F(NoAdaptersTest, WithoutNetworksEveryRequestFindsNothingAndTheGameGoesOn) 
   ads.ShowRewardedAds([&] { ++rewards; });
   w.engine.RunFor(13, 0.1);  // the start-up's own banner and app-open requests find nothing too
   EXPECT_EQ(rewards, 0);
-  for (const AdRequest& r : ads.requests())
+  for (const AdRequest& r : ads.requests()) {
     if (r.kind == AdRequestKind::Interstitial || r.kind == AdRequestKind::Rewarded ||
-        r.kind == AdRequestKind::AppOpen)
+        r.kind == AdRequestKind::AppOpen) {
       EXPECT_EQ(r.result, AdRequestResult::NothingReady) << ToString(r.kind);
+    }
+  }
   ASSERT_EQ(w.Popups().size(), 1u);
   EXPECT_EQ(w.Popups()[0].message, "Sorry, no ad is available at the moment.");
 }

@@ -16,7 +16,7 @@ class AdsWorld : public testing_support::GameWorld {
     bool adapters = true;
     int deviceMemory = 4096;  // MB
     Ram memory = Ram::RAM_1024;
-    std::string remoteTemplate;  // a template text in place of the maker's
+    std::string remoteTemplate = {};  // a template text in place of the maker's
     double fetchLatency = 0;     // real seconds before the fetch completes
     bool offline = false;        // the device has no network; the template is fetched over HTTP
   };
