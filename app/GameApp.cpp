@@ -11,6 +11,7 @@
 #include "ads/RegisterAds.h"
 #include "crosspromo/InHouseManager.h"
 #include "ads/networks/RegisterNetworks.h"
+#include "services/consent/Consent.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
     RegisterAdsTypes(r);
     RegisterCrossPromoTypes(r);
     RegisterNetworkTypes(r);
+    RegisterConsentTypes(r);
     RegisterMenuTypes(r);
     RegisterLevelTypes(r);
   });

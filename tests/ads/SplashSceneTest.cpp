@@ -9,6 +9,7 @@
 #include "ads/RegisterAds.h"
 #include "crosspromo/InHouseManager.h"
 #include "ads/networks/RegisterNetworks.h"
+#include "services/consent/Consent.h"
 #include "platform/device/Device.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
@@ -55,6 +56,7 @@ class SplashSceneTest : public ::testing::Test {
       RegisterAdsTypes(r);
       RegisterCrossPromoTypes(r);
       RegisterNetworkTypes(r);
+      RegisterConsentTypes(r);
     });
     e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
