@@ -88,6 +88,12 @@ struct WebHost::Impl {
     // waits for an idle client.
     server.new_task_queue = [] { return new httplib::ThreadPool(2); };
     server.set_keep_alive_max_count(1);
+    // Answers go uncompressed: a loopback hop gains nothing, and brotli on every document cost more
+    // than the rest of the request. The request object is httplib's own, not a constant.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
