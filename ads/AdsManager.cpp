@@ -6,7 +6,6 @@
 #include <exception>
 #include <map>
 
-#include "ads/RewardedStandIn.h"
 #include "ads/StoreConfig.h"
 #include "ads/core/AdsConfig.h"
 #include "ads/core/InHouseSlot.h"
@@ -571,7 +570,6 @@ ads::RewardCallback AdsManager::RewardCallbackFor(uint64_t request, RewardAction
 
 void AdsManager::Rewarded_RemoteConfig(uint64_t request, RewardAction rewardedAction) {
   ads::RewardCallback callback = RewardCallbackFor(request, std::move(rewardedAction));
-  if (!googleAdsManager && !maxAdsManager && !levelPlayAdsManager && ServeWithStandIn(request, callback)) return;
   bool shown = false;
   for (char c : std::string(rewarded_value)) {
     switch (ads::NetworkOf(c)) {
@@ -627,28 +625,6 @@ void AdsManager::R_ShowMaxAd(ads::RewardCallback callback) { maxAdsManager->Show
 
 void AdsManager::WatchCompleteAdPopUp() {
   if (PopupView* popup = PopupView::Instance()) popup->OnMessagePopUp(kAttention, kWatchFull);
-}
-
-bool AdsManager::ServeWithStandIn(uint64_t request, const ads::RewardCallback& callback) {
-  auto* standIn = eng::Engine::Current().TryService<RewardedStandIn>();
-  if (!standIn || !standIn->available) return false;
-  eng::Debug::Log("Trying to show stand-in ad");
-  ++standIn->shown;
-  if (standIn->outcome == RewardedStandIn::Outcome::FailsToShow) {
-    callback(false);
-    LoadAd();
-    return true;
-  }
-  (void)request;
-  return static_cast<bool>(
-      StartCoroutine(WatchStandIn(callback, static_cast<int>(standIn->outcome), standIn->watchSeconds)));
-}
-
-eng::Routine AdsManager::WatchStandIn(ads::RewardCallback callback, int outcome, double watchSeconds) {
-  // Adverts play over the game, so the watch counts real time.
-  co_await eng::WaitRealtime(watchSeconds);
-  if (outcome == static_cast<int>(RewardedStandIn::Outcome::WatchedToEnd)) callback(true);
-  LoadAd();
 }
 
 // ---- app open -------------------------------------------------------------------------------------------

@@ -180,9 +180,6 @@ class AdsManager : public ads::AdsHost {
   void SetCanShowAppOpen(bool value);
   void UhOh(const char* message);
   void LogAnalyticsEvent(const char* name);
-  // Stand-in for the rewarded networks while no adapter is loaded (ads/RewardedStandIn.h).
-  bool ServeWithStandIn(uint64_t request, const ads::RewardCallback& callback);
-  eng::Routine WatchStandIn(ads::RewardCallback callback, int outcome, double watchSeconds);
 
   void OpenStorePage(uint64_t request);
   void RecordPurchase(uint64_t request, const Keys::IntKey& key);

@@ -5,7 +5,6 @@
 
 #include "AdsWorld.h"
 #include "ads/NativeAds.h"
-#include "ads/RewardedStandIn.h"
 #include "ads/core/NativeAdsManager.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Http.h"
@@ -516,14 +515,13 @@ TEST_F(AdsTest, TheLoadingRoutineLoadsWhatIsMissingByPurchaseAndMemory) {
   EXPECT_TRUE(Contains(w.Since(), "AdMob.LoadInterstitialAd")) << "no interstitial handle held";
 }
 
-// ---- without adapters (the stand-in) and the request boundary ----------------------------------------------
+// ---- without adapters, and the request boundary ----------------------------------------------
 
 class NoAdaptersTest : public ::testing::Test {
  protected:
   AdsWorld w{{.adapters = false}};
   AdsManager& ads = *w.ads;
   void SetUp() override { w.engine.RunFor(0.6, 0.05); }
-  RewardedStandIn& standIn() { return w.engine.Service<RewardedStandIn>(); }
   AdRequestResult LastResult() const { return w.Last(AdRequestKind::Rewarded).result; }
 };
 
@@ -543,41 +541,13 @@ TEST_F(NoAdaptersTest, WithoutNetworksEveryRequestFindsNothingAndTheGameGoesOn) 
   EXPECT_EQ(w.Popups()[0].message, "Sorry, no ad is available at the moment.");
 }
 
-TEST_F(NoAdaptersTest, TheRewardedStandInServesUntilAdaptersExist) {
-  standIn().available = true;
-  standIn().watchSeconds = 5;
-  Keys::RemoveAds.Set(1);
-  eng::Time::SetTimeScale(0);
-  int rewards = 0;
-  ads.ShowRewardedAds([&] { ++rewards; });
-  EXPECT_EQ(LastResult(), AdRequestResult::Pending);
-  w.engine.RunFor(4.9, 0.1);
-  EXPECT_EQ(rewards, 0);
-  EXPECT_EQ(eng::Time::timeScale(), 0.0f) << "the game stays paused while the advert plays";
-  w.engine.RunFor(0.3, 0.1);
-  EXPECT_EQ(rewards, 1);
-  EXPECT_EQ(LastResult(), AdRequestResult::Shown);
-  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
-
-  standIn().outcome = RewardedStandIn::Outcome::ClosedEarly;
-  ads.ShowRewardedAds([&] { ++rewards; });
-  w.engine.RunFor(6, 0.1);
-  EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
-  EXPECT_TRUE(w.Popups().empty());
-  standIn().outcome = RewardedStandIn::Outcome::FailsToShow;
-  ads.ShowRewardedAds([&] { ++rewards; });
-  EXPECT_EQ(LastResult(), AdRequestResult::NotRewarded);
-  EXPECT_EQ(rewards, 1);
-  ASSERT_EQ(w.Popups().size(), 1u);
-  EXPECT_EQ(w.Popups()[0].title, "Attention");
-}
-
-TEST_F(NoAdaptersTest, NothingThrownInsideEscapesTheCaller) {
-  standIn().available = true;
-  standIn().watchSeconds = 0.5;
-  ads.ShowRewardedAds([] { throw std::runtime_error("reward broke"); });
+TEST(AdsRequestBoundaryTest, NothingThrownInsideEscapesTheCaller) {
+  AdsWorld w;
+  w.engine.RunFor(0.6, 0.05);
+  w.admob->RewardedLoaded = true;
+  w.ads->ShowRewardedAds([] { throw std::runtime_error("reward broke"); });
   EXPECT_NO_THROW(w.engine.RunFor(1, 0.1));
-  EXPECT_EQ(LastResult(), AdRequestResult::Failed);
+  EXPECT_EQ(w.Last(AdRequestKind::Rewarded).result, AdRequestResult::Failed);
   EXPECT_TRUE(w.log().Contains("reward broke"));
 }
 

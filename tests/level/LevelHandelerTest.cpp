@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "ads/AdsManager.h"
-#include "ads/RewardedStandIn.h"
+#include "tests/support/Adverts.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
@@ -126,14 +126,16 @@ TEST_F(LevelHandelerTest, SkippingWithCountersAtTheLimitSaturates) {
 // ---- double reward -------------------------------------------------------------------------------------------
 
 TEST_F(LevelHandelerTest, DoubleRewardWatchedTwicePaysTwiceAndShowsTheSum) {
-  auto& standIn = world.engine.Service<RewardedStandIn>();
-  standIn.available = true;
-  standIn.watchSeconds = 1;
+  testing_support::AddSimulatedAdMob(ads().gameObject());
   SetLevelState(3, 3, 500);
   rig.Start();
+  testing_support::LoadRewarded();
+  rig.Run(0.1);
   level().BtnDualCoin();
   EXPECT_EQ(Keys::Score.Get(), 500);  // nothing before the advert was watched
   rig.Run(1.5);
+  testing_support::LoadRewarded();  // what the loading routine does after the advert closed
+  rig.Run(0.2);
   level().BtnDualCoin();
   rig.Run(1.5);
   EXPECT_EQ(level().rewardOnVideo, 400);
@@ -144,11 +146,11 @@ TEST_F(LevelHandelerTest, DoubleRewardWatchedTwicePaysTwiceAndShowsTheSum) {
 }
 
 TEST_F(LevelHandelerTest, DoubleRewardWatchedAfterTheLevelWasLeftStillPays) {
-  auto& standIn = world.engine.Service<RewardedStandIn>();
-  standIn.available = true;
-  standIn.watchSeconds = 1;
+  testing_support::AddSimulatedAdMob(ads().gameObject());
   SetLevelState(3, 3, 500);
   rig.Start();
+  testing_support::LoadRewarded();
+  rig.Run(0.1);
   level().BtnDualCoin();
   world.engine.Destroy(level().gameObject());
   rig.Run(1.5);
@@ -157,16 +159,16 @@ TEST_F(LevelHandelerTest, DoubleRewardWatchedAfterTheLevelWasLeftStillPays) {
 }
 
 TEST_F(LevelHandelerTest, DoubleRewardWithoutACompletedAdvertPaysNothing) {
-  auto& standIn = world.engine.Service<RewardedStandIn>();
-  standIn.available = true;
-  standIn.watchSeconds = 1;
-  standIn.outcome = RewardedStandIn::Outcome::ClosedEarly;
+  auto* person = testing_support::AddSimulatedAdMob(ads().gameObject());
+  person->answer = testing_support::AdvertPerson::Answer::Close;
   SetLevelState(3, 3, 500);
   rig.Start();
+  testing_support::LoadRewarded();
+  rig.Run(0.1);
   level().BtnDualCoin();
   rig.Run(2);
-  standIn.available = false;
-  level().BtnDualCoin();
+  EXPECT_EQ(person->answered, 1) << "the advert was shown and closed early";
+  level().BtnDualCoin();  // nothing ready now
   rig.Run(2);
   EXPECT_EQ(level().rewardOnVideo, 0);
   EXPECT_EQ(Keys::Score.Get(), 500);

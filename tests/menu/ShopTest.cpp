@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuWorld.h"
-#include "ads/RewardedStandIn.h"
+#include "tests/support/Adverts.h"
 #include "platform/media/Renderer.h"
 #include "platform/media/Texture.h"
 #include "state/Keys.h"
@@ -120,9 +120,8 @@ TEST(ShopTest, AnItemOwnedSinceItWasBrowsedIsNotPaidForAgainAndItsButtonsGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MenuWorld w;
-    auto& standIn = w.engine.Service<RewardedStandIn>();
-    standIn.available = true;
-    standIn.watchSeconds = 1;
+    testing_support::AddSimulatedAdMob(w.ads()->gameObject());
+    testing_support::LoadRewarded();
     Keys::Score.Set(1000);
     w.OpenMainMenu();
     OpenCharacter(w, 1);
@@ -202,22 +201,21 @@ TEST(ShopTest, ChangingCharacterHidesTheOfferUntilItsOwnItemIsBrowsed) {
 
 TEST(ShopTest, WatchAdvertUnlocksOnlyAfterACompletedRewardedAdvert) {
   struct Case {
-    bool available;
-    RewardedStandIn::Outcome outcome;
+    enum class End { Watched, ClosedEarly, FailsToShow, NoneReady } end;
     bool unlocked;
   } cases[] = {
-      {true, RewardedStandIn::Outcome::WatchedToEnd, true},
-      {true, RewardedStandIn::Outcome::ClosedEarly, false},
-      {true, RewardedStandIn::Outcome::FailsToShow, false},
-      {false, RewardedStandIn::Outcome::WatchedToEnd, false},
+      {Case::End::Watched, true},
+      {Case::End::ClosedEarly, false},
+      {Case::End::FailsToShow, false},
+      {Case::End::NoneReady, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.outcome) + (c.available ? 0 : 10));
+    SCOPED_TRACE(static_cast<int>(c.end));
     MenuWorld w;
-    auto& standIn = w.engine.Service<RewardedStandIn>();
-    standIn.available = c.available;
-    standIn.outcome = c.outcome;
-    standIn.watchSeconds = 2;
+    auto* person = testing_support::AddSimulatedAdMob(w.ads()->gameObject());
+    if (c.end != Case::End::NoneReady) testing_support::LoadRewarded();
+    if (c.end == Case::End::ClosedEarly) person->answer = testing_support::AdvertPerson::Answer::Close;
+    if (c.end == Case::End::FailsToShow) testing_support::FailNextRewardedShow();
     Keys::Score.Set(50);
     w.OpenMainMenu();
     OpenCharacter(w, 4);
