@@ -473,6 +473,13 @@ TEST_F(AdsTest, ARefreshPeriodNotAboveZeroIsRefused) {
       R"({"objects": [{"name": "A", "components": [{"type": "AdsManager", "bannerRefreshTime": -1}]}]})");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("bannerRefreshTime must be above 0 seconds"), std::string::npos);
+  // Every enumeration read from a scene is one of its members.
+  for (const char* field : {R"("Memory": 9)", R"("Banner": "Huge")", R"("nativeAdsPositions": 7)",
+                            R"("collapsibleBannerPosition": -1)"}) {
+    errors = w.LoadSceneText(std::string(R"({"objects": [{"name": "A", "components": [{"type": "AdsManager", )") +
+                             field + "}]}]}");
+    EXPECT_EQ(errors.size(), 1u) << field;
+  }
 }
 
 TEST_F(AdsTest, TheLoadingRoutineLoadsWhatIsMissingByPurchaseAndMemory) {
