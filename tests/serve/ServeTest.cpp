@@ -16,6 +16,7 @@
 #include "app/serve/Files.h"
 #include "app/serve/Protocol.h"
 #include "app/serve/Server.h"
+#include "app/serve/State.h"
 #include "tests/support/GameWorld.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +129,22 @@ TEST(ProtocolTest, BadCommandsGetAReasonNamingWhatIsWrong) {
   }
 }
 
+TEST(FrameEventTest, APageIsSentEverythingOnceThenOnlyWhatChanged) {
+  serve::Frame a, b;
+  a.seq = 1;
+  a.entries = {{"meta", R"({"frame":1})"}, {"o:Player", R"({"p":[0,0,0]})"}, {"o:Coin", "{}"}};
+  b.seq = 2;
+  b.entries = {{"meta", R"({"frame":2})"}, {"o:Player", R"({"p":[0,0,0]})"}, {"o:Car", "{}"}};
+  json full = json::parse(serve::FrameEvent(nullptr, a));
+  EXPECT_TRUE(full["full"].get<bool>());
+  EXPECT_EQ(full["set"].size(), 3u);
+  json diff = json::parse(serve::FrameEvent(&a, b));
+  EXPECT_FALSE(diff["full"].get<bool>());
+  EXPECT_EQ(diff["set"], json::parse(R"({"meta":{"frame":2},"o:Car":{}})"));
+  EXPECT_EQ(diff["del"], json::parse(R"(["o:Coin"])"));
+  EXPECT_EQ(serve::FrameEvent(&b, b), "");  // nothing changed: nothing to send
+}
+
 // A booted game served on a free loopback port, its engine running on a thread of the test.
 class LiveServer : public ::testing::Test {
  protected:
@@ -191,6 +208,8 @@ TEST_F(LiveServer, BadInputGetsA400AndTheGameGoesOn) {
   ASSERT_TRUE(before.is_object());
   EXPECT_TRUE(before["full"].get<bool>());
   int64_t frame = before["set"]["meta"]["frame"].get<int64_t>();
+  // The splash as the layout places it: the whole screen.
+  EXPECT_EQ(before["set"]["ui:SplashCanvas"]["r"], json::parse("[0,0,1080,2400]"));
   int status = 0;
   for (std::string body : {std::string("{nope"), std::string(R"({"action":"explode"})"),
                            std::string(R"({"action":"move","x":"left"})"), std::string(100 * 1024, 'x')}) {
