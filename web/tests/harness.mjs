@@ -19,11 +19,12 @@ function findChromium() {
 }
 
 // Starts the game's server; resolves once it has said where it listens.
-export async function startGame(game) {
+// Tests play the game itself unless their name says adverts: the networks then fill nothing.
+export async function startGame(game, adverts = false) {
   const data = mkdtempSync(join(tmpdir(), 'lifesim-web-'));
-  // The tests play the game itself: the advertising networks fill nothing, so no advert covers it.
   const noAdverts = fileURLToPath(new URL('../../assets/ads/nofill.json', import.meta.url));
-  const child = spawn(game, ['--data', data, '--networks', noAdverts, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const networks = adverts ? [] : ['--networks', noAdverts];
+  const child = spawn(game, ['--data', data, ...networks, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const url = await new Promise((ok, fail) => {
     const timer = setTimeout(() => fail(new Error(`game serve said nothing useful: ${output}`)), 15000);
@@ -75,7 +76,7 @@ export async function run(tests) {
   try {
     for (const [name, fn] of Object.entries(tests)) {
       if (only.length && !only.includes(name)) continue;
-      const server = await startGame(game);
+      const server = await startGame(game, name.includes('advert'));
       const page = await newPage(browser, server.url);
       const started = Date.now();
       try {

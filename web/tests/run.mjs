@@ -114,6 +114,18 @@ await run({
     console.log('     figures:', JSON.stringify(figures));
   },
 
+  async a_person_watches_an_advert_to_its_end(page) {
+    // The app-open advert of the first start covers the screen; a person sits through it.
+    await page.waitForSelector('.advert.full', { timeout: 20000 });
+    const before = await page.evaluate(() => window.__state.get('adverts').onScreen.length);
+    if (before !== 1) throw new Error(`expected one advert on screen, saw ${before}`);
+    await page.click('.advert.full .advert-watch');
+    await page.waitForSelector('.advert.full', { state: 'detached', timeout: 15000 });
+    // The inspector shows the request with its walk and the impression the game reported.
+    await page.waitForFunction(() => /AppOpen: Shown — \w+: shown/.test(document.getElementById('ads').textContent), null, { timeout: 5000 });
+    await page.waitForFunction(() => /ad_impression/.test(document.getElementById('events').textContent), null, { timeout: 5000 });
+  },
+
   async watch_it_play_finishes_level0(page) {
     await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 });
     await page.fill('#levels', '0');
