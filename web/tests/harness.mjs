@@ -19,12 +19,19 @@ function findChromium() {
 }
 
 // Starts the game's server; resolves once it has said where it listens.
+// A test run that is stopped (ctest's timeout, Ctrl-C) takes its game servers with it.
+const servers = new Set();
+process.on('exit', () => { for (const c of servers) c.kill('SIGTERM'); });
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+
 // Tests play the game itself unless their name says adverts: the networks then fill nothing.
 export async function startGame(game, adverts = false) {
   const data = mkdtempSync(join(tmpdir(), 'lifesim-web-'));
   const noAdverts = fileURLToPath(new URL('../../assets/ads/nofill.json', import.meta.url));
   const networks = adverts ? [] : ['--networks', noAdverts];
   const child = spawn(game, ['--data', data, ...networks, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  servers.add(child);
+  child.on('exit', () => servers.delete(child));
   let output = '';
   const url = await new Promise((ok, fail) => {
     const timer = setTimeout(() => fail(new Error(`game serve said nothing useful: ${output}`)), 15000);
