@@ -26,6 +26,14 @@ struct SlotRoster {
   std::vector<eng::Ref<InHouseManager>> slots;
 };
 
+// Slots download again at every enable and slots of one picture set share their files: a file that already
+// holds these bytes is left alone, which spares a flushed write per file.
+bool WriteIfChanged(const std::string& name, std::string_view bytes) {
+  std::string existing;
+  if (Folder().Read(name, existing) && existing == bytes) return true;
+  return Folder().Write(name, bytes);
+}
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -128,7 +136,7 @@ eng::Routine InHouseManager::HandleResponse(std::string text) {
   }
   descriptor = std::move(parsed);
   // Written atomically: the old file stays whole until the new one is complete.
-  if (!Folder().Write(Utils::SettingsFileName(ImageType), text))
+  if (!WriteIfChanged(Utils::SettingsFileName(ImageType), text))
     eng::Debug::LogWarning("CrossPromo: the catalogue could not be cached");
   if (descriptor.AppsCount == 0) co_return;
   for (int i = 0; i < static_cast<int>(descriptor.Items.size()); ++i) {
@@ -187,7 +195,7 @@ eng::Routine InHouseManager::downloadImage(int index) {
       Folder().Delete(file);
       continue;
     }
-    imageResult_ = Folder().Write(file, request->data());
+    imageResult_ = WriteIfChanged(file, request->data());
   }
 }
 
