@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   autoplayCmd->add_option("--stuck-seconds", play.stuckSeconds, "simulated time without progress that counts as stuck")
       ->check(positiveSeconds)
       ->capture_default_str();
+  autoplayCmd->add_flag("--close-ads", play.closeAds, "close each full-screen advert as soon as it offers a close (default: watch to the end)");
+  autoplayCmd->add_flag("--rewarded", play.pressRewarded, "press the rewarded buttons it sees (double reward)");
   autoplayCmd->add_flag("--json", autoJson, "machine-readable summary");
   bool trace = false;
   autoplayCmd->add_flag("--trace", trace, "print every intent to the error output as it is taken up");

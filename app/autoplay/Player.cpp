@@ -137,6 +137,7 @@ struct Player::Memory {
   bool completionSeen = false;
   bool leaving = false;  // on the way back to the menu
   bool skipPressed = false;
+  bool rewardedPressed = false;  // the completion panel's double reward, once per level run
 
   // Walking: the markers reached in this level run and the one being walked to.
   std::set<std::string> visited;
@@ -252,6 +253,7 @@ void Player::OnNewScene() {
   m.pendingPath.clear();
   m.completionSeen = false;
   m.skipPressed = false;
+  m.rewardedPressed = false;
   m.visited.clear();
   m.walkTarget.clear();
   m.taskWithoutMarkerSince = -1;
@@ -449,8 +451,12 @@ void Player::AnswerDialog() {
   if (dialogs.empty()) return;
   const Hands::Dialog& d = dialogs.front();
   SetIntent(d.buttons.size() > 1 ? "put off the dialog" : "acknowledge the dialog", d.text);
-  if (d.consent) hands_.AcceptConsent(true);
-  else hands_.AnswerPopup(d.buttons.size() > 1 ? 1 : 0);
+  if (d.consent) {
+    hands_.AcceptConsent(true);
+  } else {
+    ++result_.popups[d.text.substr(0, d.text.find(": "))];
+    hands_.AnswerPopup(d.buttons.size() > 1 ? 1 : 0);
+  }
 }
 
 void Player::ActMenu(const std::vector<SeenButton>& buttons) {
@@ -712,6 +718,13 @@ void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
     SetIntent("done: every requested level is completed");
     return;
   }
+  if (options_.pressRewarded && !m.rewardedPressed)
+    for (const SeenButton& b : buttons)
+      if (b.method == "BtnDualCoin" && Press(b, "double the reward with a rewarded advert")) {
+        m.rewardedPressed = true;
+        ++result_.rewardedPressed;
+        return;
+      }
   const SeenButton* next = nullptr;
   const SeenButton* home = nullptr;
   for (const SeenButton& b : buttons) {

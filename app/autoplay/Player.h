@@ -8,6 +8,7 @@
 // task, task-done panel, completion panel, pause menu, dialogs) with one intent at a time, so that a run
 // that makes no progress can say where it is and what it was trying to do.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ struct PlayResult {
   std::string stuckReport;       // where, and what it was trying, when stuck
   std::vector<int> completed;    // levels in the order they were completed
   int skipped = 0;               // levels passed with the skip button
+  std::map<std::string, int> popups;  // native popups answered, by title
+  int rewardedPressed = 0;       // rewarded buttons pressed (with pressRewarded)
   double simulatedSeconds = 0;
   double wallSeconds = 0;
   int64_t frames = 0;

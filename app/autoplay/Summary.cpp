@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/store/Store.h"
 #include "state/Keys.h"
@@ -49,6 +50,19 @@ Summary Summarize(eng::Engine& engine, const PlayResult& play) {
       if (auto e = store->Find(key)) s.entries.push_back(*e);
   }
   for (const auto& e : sdk::firebase::Analytics::Get().events()) ++s.events[e.name];
+  namespace adsim = sdk::adsim;
+  adsim::AdSim& sim = adsim::AdSim::Of(engine);
+  for (int n = 0; n < adsim::kNetworks; ++n)
+    for (int f = 0; f < adsim::kFormats; ++f) {
+      adsim::FormatStats st = sim.stats(adsim::Network(n), adsim::Format(f));
+      if (st.requests == 0 && st.impressions == 0) continue;
+      auto& a = s.adverts[fmt::format("{} {}", adsim::NetworkName(adsim::Network(n)), adsim::FormatName(adsim::Format(f)))];
+      a = {st.requests, st.fills, st.impressions, st.revenue};
+    }
+  for (const char* title : {"Uh-Oh", "Attention"}) {
+    auto it = play.popups.find(title);
+    s.advertPopups[title] = it == play.popups.end() ? 0 : it->second;
+  }
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) == 0) s.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return s;
@@ -69,6 +83,13 @@ std::string SummaryJson(const Summary& s) {
   nlohmann::ordered_json events = nlohmann::ordered_json::object();
   for (auto& [name, count] : s.events) events[name] = count;
   j["events"] = events;
+  nlohmann::ordered_json adverts = nlohmann::ordered_json::object();
+  for (auto& [name, a] : s.adverts)
+    adverts[name] = {{"requests", a.requests}, {"fills", a.fills}, {"impressions", a.impressions}, {"revenue", a.revenue}};
+  j["adverts"] = adverts;
+  nlohmann::ordered_json popups = nlohmann::ordered_json::object();
+  for (auto& [title, count] : s.advertPopups) popups[title] = count;
+  j["advertPopups"] = popups;
   j["simulatedSeconds"] = s.play.simulatedSeconds;
   j["wallSeconds"] = s.play.wallSeconds;
   j["frames"] = s.play.frames;
@@ -89,6 +110,11 @@ std::string SummaryText(const Summary& s) {
   for (const auto& e : s.entries) out += fmt::format(" {}={}", e.key, EntryText(e));
   out += "\nevents:";
   for (auto& [name, count] : s.events) out += fmt::format(" {}={}", name, count);
+  out += "\nadverts (requests/fills/impressions, revenue):";
+  for (auto& [name, a] : s.adverts)
+    out += fmt::format("\n  {}: {}/{}/{}, {:.4f} USD", name, a.requests, a.fills, a.impressions, a.revenue);
+  out += "\nadvert popups:";
+  for (auto& [title, count] : s.advertPopups) out += fmt::format(" \"{}\"={}", title, count);
   out += fmt::format("\nsimulated: {:.1f} s, wall: {:.3f} s ({:.0f}x real time), peak memory {:.1f} MB\n",
                      s.play.simulatedSeconds, s.play.wallSeconds,
                      s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0, s.peakRssMb);

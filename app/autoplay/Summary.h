@@ -19,6 +19,14 @@ struct Summary {
   // The main entries present in the store.
   std::vector<eng::Store::Entry> entries;
   std::map<std::string, int> events;
+  // Per network and format ("admob interstitial"), what the simulated networks were asked and paid.
+  struct Adverts {
+    int requests = 0, fills = 0, impressions = 0;
+    double revenue = 0;
+  };
+  std::map<std::string, Adverts> adverts;
+  // Popups the advertising manager showed, by title ("Uh-Oh", "Attention").
+  std::map<std::string, int> advertPopups;
   double peakRssMb = 0;  // of the whole process so far
 };
 
