@@ -51,6 +51,7 @@ constexpr ActionName kActions[] = {
     {"purchase", Kind::Purchase},   {"background", Kind::Background},   {"foreground", Kind::Foreground},
     {"reachability", Kind::Reachability}, {"device", Kind::Device}, {"inhouse", Kind::InHouse},
     {"installed", Kind::Installed},
+    {"advert", Kind::Advert},
 };
 
 struct ProbeName {
@@ -68,6 +69,9 @@ constexpr ProbeName kProbes[] = {
     {"material", ProbeKind::Material, "path", "slot"},
     {"inhouse", ProbeKind::InHouse, "slot", nullptr},
     {"opened", ProbeKind::Opened, nullptr, nullptr},
+    {"advert", ProbeKind::Advert, nullptr, nullptr},
+    {"banner", ProbeKind::Banner, nullptr, nullptr},
+    {"adRequests", ProbeKind::AdRequests, "network", nullptr},
 };
 
 const char* ActionNameOf(Kind k) {
@@ -131,7 +135,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse, opened)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse, opened, advert, banner, adRequests)", kind));
   out.kind = name->kind;
   std::set<std::string> members = {"probe", "expect"};
   if (name->subject) members.insert(name->subject);
@@ -156,7 +160,10 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Text:
     case ProbeKind::Scene:
     case ProbeKind::Popup:
-    case ProbeKind::Opened: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::Opened:
+    case ProbeKind::Advert:
+    case ProbeKind::Banner: fits = expect->isString() || expect->isNull(); break;
+    case ProbeKind::AdRequests: fits = expect->isObject(); break;
     case ProbeKind::InHouse: fits = expect->isString() || expect->isNull() || expect->isBool(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
@@ -228,6 +235,11 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
       out.flag = value->asBool();
       return true;
     }
+    case Kind::Advert:
+      if (!r.OnlyMembers({"do", "answer"}) || !r.Text("answer", out.text)) return false;
+      if (out.text != "watch" && out.text != "close" && out.text != "click")
+        return r.Fail("\"answer\" must be \"watch\", \"close\" or \"click\"");
+      return true;
     case Kind::Probe:
       break;
   }
@@ -369,8 +381,28 @@ class Runner {
       case Kind::Installed:
         eng::Device::Of(engine_).packageManager().SetInstalled(s.text, s.flag);
         return;
+      case Kind::Advert: Report(AnswerAdvert(s.text), "advert", s.text); return;
       case Kind::Probe: Probe(s.probe); return;
     }
+  }
+
+  Outcome AnswerAdvert(const std::string& answer) {
+    sdk::adsim::AdSim& sim = sdk::adsim::AdSim::Of(engine_);
+    const sdk::adsim::ScreenAdvert* target = nullptr;
+    std::vector<sdk::adsim::ScreenAdvert> shown = sim.onScreen();
+    for (const auto& a : shown)
+      if (a.fullScreen) target = &a;
+    if (!target && answer == "click" && !shown.empty()) target = &shown.front();
+    if (!target) return Outcome::Fail(answer == "click" ? "no network advert on screen" : "no full-screen network advert on screen");
+    std::string error;
+    bool ok = answer == "watch" ? sim.Watch(target->id, &error)
+              : answer == "close" ? sim.Close(target->id, &error)
+                                  : sim.Click(target->id, &error);
+    return ok ? Outcome::Ok() : Outcome::Fail(error);
+  }
+
+  static std::string AdvertName(const sdk::adsim::ScreenAdvert& a) {
+    return fmt::format("{} {}", sdk::adsim::NetworkName(a.network), sdk::adsim::FormatName(a.format));
   }
 
   // Steers toward the object at `path` until the player is at it (or, for `enter`, inside its volume).
@@ -510,6 +542,44 @@ class Runner {
         if (!p.hasExpect) return true;
         if (e.isNull()) return opened.empty();
         return !opened.empty() && opened.back().find(e.asString()) != std::string::npos;
+      }
+      case ProbeKind::Advert:
+      case ProbeKind::Banner: {
+        value = nullptr;
+        for (const auto& a : sdk::adsim::AdSim::Of(engine_).onScreen()) {
+          if (a.fullScreen != (p.kind == ProbeKind::Advert)) continue;
+          value = a.fullScreen ? AdvertName(a) : fmt::format("{} {} {}x{}", AdvertName(a), a.anchor, a.width, a.height);
+          break;
+        }
+        if (!p.hasExpect) return true;
+        if (e.isNull()) return value.is_null();
+        return value.is_string() && value.get<std::string>().find(e.asString()) != std::string::npos;
+      }
+      case ProbeKind::AdRequests: {
+        int64_t requests = 0, filled = 0, noFill = 0, pending = 0;
+        for (const auto& r : sdk::adsim::AdSim::Of(engine_).requests()) {
+          std::string name = fmt::format("{} {}", sdk::adsim::NetworkName(r.network), sdk::adsim::FormatName(r.format));
+          if (name != p.subject) continue;
+          ++requests;
+          if (r.outcome == sdk::adsim::RequestRecord::Outcome::Filled) ++filled;
+          else if (r.outcome == sdk::adsim::RequestRecord::Outcome::NoFill) ++noFill;
+          else ++pending;
+        }
+        sdk::adsim::Network n;
+        sdk::adsim::Format f;
+        std::string net = p.subject.substr(0, p.subject.find(' '));
+        std::string fmtName = p.subject.find(' ') == std::string::npos ? "" : p.subject.substr(p.subject.find(' ') + 1);
+        sdk::adsim::FormatStats st;
+        if (sdk::adsim::ParseNetwork(net, n) && sdk::adsim::ParseFormat(fmtName, f)) st = sdk::adsim::AdSim::Of(engine_).stats(n, f);
+        value = {{"requests", requests}, {"filled", filled}, {"noFill", noFill}, {"pending", pending},
+                 {"impressions", st.impressions}, {"revenue", st.revenue}};
+        if (!p.hasExpect) return true;
+        for (const auto& [member, want] : e.members()) {
+          if (!value.contains(member)) return false;
+          double got = value[member].get<double>();
+          if (std::fabs(got - want.asDouble()) > 1e-9 * std::max(1.0, std::fabs(got))) return false;
+        }
+        return true;
       }
       case ProbeKind::TimeScale: {
         double scale = engine_.time().timeScale;

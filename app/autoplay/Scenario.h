@@ -36,6 +36,10 @@
 //   { "do": "inhouse", "slot": "Interstitial", "button": "play" }   a button of the in-house advert of that
 //                                                               slot on screen: "play", "ok" or "close"
 //   { "do": "installed", "package": "com.lifesim.petvet", "value": true }   a game installed or removed
+//   { "do": "advert", "answer": "watch" | "close" | "click" }   the full-screen network advert on screen:
+//                                                               watched to its end, closed (once a close is
+//                                                               offered), clicked; "click" also reaches a
+//                                                               banner when no full-screen advert is up
 //
 // Probes print {"step": n, "time": t, "probe": ..., "value": ..., "expect": ..., "ok": ...}. Without
 // "expect" a probe only reports; with it, a mismatch fails the scenario:
@@ -62,6 +66,13 @@
 //                                                               true / false: any game / none)
 //   { "probe": "opened", "expect": "id=com.lifesim.petvet" }    the last address the device opened (a
 //                                                               store page...); expect: a part of it, or null
+//   { "probe": "advert", "expect": "admob rewarded" }           the full-screen network advert on screen,
+//                                                               "network format" (a part of it, or null)
+//   { "probe": "banner", "expect": "admob banner bottom 320x50" }   the first network banner on screen:
+//                                                               network, format, anchor, size (part, or null)
+//   { "probe": "adRequests", "network": "admob interstitial",   the loads asked of that network and format
+//     "expect": {"requests": 2, "filled": 2} }                  and their outcomes: requests, filled,
+//                                                               noFill, pending, impressions, revenue
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -77,7 +88,8 @@ namespace autoplay {
 
 struct ScenarioProbe {
   enum class Kind {
-    Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse, Opened
+    Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse, Opened,
+    Advert, Banner, AdRequests
   };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
@@ -89,7 +101,7 @@ struct ScenarioProbe {
 struct ScenarioStep {
   enum class Kind {
     Wait, WaitUntil, Press, WalkTo, Enter, AnswerPopup, Purchase, Background, Foreground, Reachability,
-    Device, InHouse, Installed, Probe,
+    Device, InHouse, Installed, Advert, Probe,
   };
   Kind kind = Kind::Wait;
   double at = -1;        // run the clock up to this time first (negative: no)
