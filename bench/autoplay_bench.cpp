@@ -1,5 +1,6 @@
 // A whole play-through on the virtual clock: how much faster than real time it runs and how much memory
-// the process needs at its peak. Goal: all 28 levels at least 1000x real time, peak RSS under 64 MB.
+// the process needs at its peak, with the networks' adverts on (every full-screen advert watched to its
+// end). Goal: all 28 levels at least 1000x real time, peak RSS under 64 MB.
 // Run alone for a clean peak: benchmarks --benchmark_filter=Autoplay
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 
 #include "app/GameApp.h"
 #include "app/autoplay/Player.h"
+#include "platform/sdk/adsim/AdSim.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ double PeakRssMb() {
 
 void Play(benchmark::State& state, const char* levels) {
   double simulated = 0, wall = 0;
-  int64_t completed = 0, frames = 0;
+  int64_t completed = 0, frames = 0, adverts = 0;
   bool finished = true;
   int run = 0;
   for (auto _ : state) {
@@ -47,6 +49,12 @@ void Play(benchmark::State& state, const char* levels) {
       wall += r.wallSeconds;
       frames += r.frames;
       completed += static_cast<int64_t>(r.completed.size());
+      // The default network profile fills every format: the player watches each full-screen advert.
+      namespace adsim = sdk::adsim;
+      for (int n = 0; n < adsim::kNetworks; ++n)
+        for (int f = 0; f < adsim::kFormats; ++f)
+          if (adsim::IsFullScreen(adsim::Format(f)))
+            adverts += adsim::AdSim::Of(game.engine()).stats(adsim::Network(n), adsim::Format(f)).impressions;
       finished = finished && r.finished;
     }
     std::filesystem::remove_all(data);
@@ -57,6 +65,7 @@ void Play(benchmark::State& state, const char* levels) {
   state.counters["speedup"] = wall > 0 ? simulated / wall : 0;
   state.counters["frames"] = static_cast<double>(frames) / n;
   state.counters["levels"] = static_cast<double>(completed) / n;
+  state.counters["adverts_watched"] = static_cast<double>(adverts) / n;
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
 
