@@ -90,7 +90,7 @@ void AdsConfigLoader::SetField(AdsConfig& config, std::string_view fieldName, co
 eng::Routine AdsConfigLoader::DownloadAdIdsFile() {
   eng::HttpOptions options;
   options.maxBodyBytes = kMaxDocumentBytes;
-  auto request = eng::Engine::Current().Service<eng::HttpClient>().Get(AdIdsJson, options);
+  auto request = eng::Engine::Current().EnsureService<eng::HttpClient>().Get(AdIdsJson, options);
   co_await eng::Await(request);
   if (request->result() != eng::HttpResult::Success) {
     LoadIds();

@@ -268,7 +268,7 @@ void AdsManager::SetCountry() { StartCoroutine(CountryLookup()); }
 
 eng::Routine AdsManager::CountryLookup() {
   co_await eng::WaitRealtime(1);
-  auto request = eng::Engine::Current().Service<eng::HttpClient>().Get("http://maker.test/geo/country.json");
+  auto request = eng::Engine::Current().EnsureService<eng::HttpClient>().Get("http://maker.test/geo/country.json");
   co_await eng::Await(request);
   io::Data doc;
   std::string error;

@@ -81,7 +81,7 @@ bool GameApp::Boot(std::string& error) {
   auto store = eng::Store::Open(eng::StoreFileIn(options_.dataDir), error);
   if (!store) return false;
   engine_->InstallService<eng::Store>(std::shared_ptr<eng::Store>(std::move(store)));
-  engine_->Service<eng::DataFolder>().SetRoot(options_.dataDir);
+  engine_->InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(options_.dataDir));
   engine_->InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>(options_.seed));
 
   if (options_.assetsDir.empty()) options_.assetsDir = FindAssetsDir("");
@@ -118,7 +118,7 @@ bool GameApp::LoadNetworkProfile(std::string& error) {
 bool GameApp::StartWebHost(std::string& error) {
   // A phone without a network gets no answer from any server.
   eng::Engine* engine = engine_.get();
-  engine_->Service<eng::HttpClient>().SetReachability([engine] {
+  engine_->EnsureService<eng::HttpClient>().SetReachability([engine] {
     return eng::Device::Of(*engine).internetReachability() != eng::NetworkReachability::NotReachable;
   });
   std::string remote;
@@ -139,7 +139,7 @@ bool GameApp::StartWebHost(std::string& error) {
   }
   std::string webRoot = options_.assetsDir + "/web";
   if (!std::filesystem::is_directory(webRoot)) return true;  // an asset folder without the maker's servers
-  eng::WebHost& host = engine_->Service<eng::WebHost>();
+  eng::WebHost& host = engine_->EnsureService<eng::WebHost>();
   if (!host.Start(*engine_, webRoot, &error)) return false;
   if (!remote.empty()) host.Override(kRemoteTemplatePath, remote);
   sdk::firebase::RemoteConfig::Get().SetTemplateSource(eng::WebHost::Url(kRemoteTemplatePath));

@@ -46,7 +46,7 @@ struct Session {
     engine.log().SetEchoLevel(eng::LogLevel::Off);
     engine.Service<eng::DataFolder>().SetRoot(data);
     std::string error;
-    if (!engine.Service<eng::WebHost>().Start(engine, WebFolder(), &error)) throw std::runtime_error(error);
+    if (!engine.EnsureService<eng::WebHost>().Start(engine, WebFolder(), &error)) throw std::runtime_error(error);
   }
 
   // Seconds of wall time from the slot's enable (its catalogue request) to its window on screen.
@@ -69,7 +69,7 @@ struct Session {
     while (!slot->IsShown()) {
       engine.Step(1.0 / 60.0);
       if (Clock::now() - start > std::chrono::seconds(10)) throw std::runtime_error("no advert within 10 s");
-      if (engine.Service<eng::HttpClient>().inFlight() > 0) std::this_thread::yield();
+      if (engine.EnsureService<eng::HttpClient>().inFlight() > 0) std::this_thread::yield();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     engine.DestroyImmediate(canvas);

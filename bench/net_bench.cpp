@@ -84,7 +84,7 @@ void RunGets(benchmark::State& state, int perIteration) {
   {
     eng::Engine e;
     eng::Engine::Scope scope(e);
-    auto& http = e.Service<eng::HttpClient>();
+    auto& http = e.EnsureService<eng::HttpClient>();
     const std::string url = server.Url("/doc.json");
     Burst(e, http, url, 10, failures);  // connections up
     auto start = Clock::now();

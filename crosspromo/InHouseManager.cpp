@@ -59,17 +59,17 @@ std::string InHouseManager::ListKey() const {
 
 // ---- loading ----------------------------------------------------------------------------------------
 
-void InHouseManager::Awake() { eng::Engine::Current().Service<SlotRoster>().slots.emplace_back(this); }
+void InHouseManager::Awake() { eng::Engine::Current().EnsureService<SlotRoster>().slots.emplace_back(this); }
 
 void InHouseManager::OnDestroy() {
-  std::erase_if(eng::Engine::Current().Service<SlotRoster>().slots,
+  std::erase_if(eng::Engine::Current().EnsureService<SlotRoster>().slots,
                 [this](const eng::Ref<InHouseManager>& s) { return !s || s.get() == this; });
 }
 
 std::vector<InHouseManager*> InHouseManager::All() {
   std::vector<InHouseManager*> out;
   if (eng::Engine* e = eng::Engine::CurrentOrNull())
-    for (const eng::Ref<InHouseManager>& s : e->Service<SlotRoster>().slots)
+    for (const eng::Ref<InHouseManager>& s : e->EnsureService<SlotRoster>().slots)
       if (s) out.push_back(s.get());
   return out;
 }
@@ -101,7 +101,7 @@ eng::Routine InHouseManager::Load() {
 eng::Routine InHouseManager::DownloadJsonDescriptor() {
   eng::HttpOptions options;
   options.maxBodyBytes = crosspromo::DefaultLimits().maxCatalogueBytes;
-  auto request = eng::Engine::Current().Service<eng::HttpClient>().Get(DescriptorUrl, options);
+  auto request = eng::Engine::Current().EnsureService<eng::HttpClient>().Get(DescriptorUrl, options);
   pending_ = request;
   co_await eng::Await(request);
   pending_.reset();
@@ -176,7 +176,7 @@ eng::Routine InHouseManager::downloadImage(int index) {
   options.maxBodyBytes = crosspromo::DefaultLimits().maxPictureBytes;
   for (int p = 0; p < static_cast<int>(item.IconUrl.size()); ++p) {
     const std::string file = Utils::ImageFileName(ImageType, item.Id, p);
-    auto request = eng::Engine::Current().Service<eng::HttpClient>().Get(
+    auto request = eng::Engine::Current().EnsureService<eng::HttpClient>().Get(
         crosspromo::ResolveAddress(DescriptorUrl, item.IconUrl[static_cast<size_t>(p)]), options);
     pending_ = request;
     co_await eng::Await(request);

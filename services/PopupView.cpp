@@ -13,7 +13,7 @@ namespace {
 struct PopupRunState {
   bool internet = true;
 };
-PopupRunState& RunState() { return eng::Engine::Current().Service<PopupRunState>(); }
+PopupRunState& RunState() { return eng::Engine::Current().EnsureService<PopupRunState>(); }
 }  // namespace
 
 std::string StorePageAddress(std::string_view host, std::string_view applicationId) {

@@ -10,7 +10,7 @@ struct Balances {
   int gems = 0;
   Balances() : coins(Keys::Score.Get()), gems(Keys::Gems.Get()) {}
 };
-Balances& Held() { return eng::Engine::Current().Service<Balances>(); }
+Balances& Held() { return eng::Engine::Current().EnsureService<Balances>(); }
 }  // namespace
 
 int GameData::Coins() {

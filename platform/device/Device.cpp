@@ -119,7 +119,7 @@ bool DeviceProfile::Parse(const std::string& text, DeviceProfile& out, std::stri
 
 // ---- device -------------------------------------------------------------------------------------
 
-Device& Device::Of(Engine& engine) { return engine.Service<Device>(); }
+Device& Device::Of(Engine& engine) { return engine.EnsureService<Device>(); }
 Device& Device::Current() { return Of(Engine::Current()); }
 
 bool Device::LoadProfile(const std::string& path, std::string* error) {

@@ -115,18 +115,23 @@ class Engine {
   void SetFocus(bool focus);
 
   // ---- platform services (one per type per engine) ------------------------------------------------
-  template <class T> T* TryService() {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-  // The installed service, or a default-constructed one installed now.
+  // Torn down with the engine in the reverse order of their creation (after its objects).
+  template <class T> T* TryService() { return static_cast<T*>(FindService(typeid(T))); }
+  // The installed service. A missing one is a wiring mistake: it stops the program with the type's name.
   template <class T> T& Service() {
+    if (T* t = TryService<T>()) return *t;
+    MissingService(typeid(T));
+  }
+  // For services that need nothing from their user (simulations, caches): the installed one, or a
+  // default-constructed one installed now.
+  template <class T> T& EnsureService() {
     if (T* t = TryService<T>()) return *t;
     return InstallService<T>(std::make_shared<T>());
   }
+  // Installs (or replaces) the service of type T; a replaced one counts as created now.
   template <class T> T& InstallService(std::shared_ptr<T> s) {
     T& ref = *s;
-    services_[typeid(T)] = std::move(s);
+    AddService(typeid(T), std::move(s));
     return ref;
   }
 
@@ -179,7 +184,11 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* activeScene_ = nullptr;
   Scene* dontDestroyScene_ = nullptr;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  void* FindService(std::type_index type) const;
+  void AddService(std::type_index type, std::shared_ptr<void> service);
+  [[noreturn]] static void MissingService(const std::type_info& type);
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;  // in the order of creation
+  std::unordered_map<std::type_index, void*> serviceByType_;
   int awakeBatchDepth_ = 0;
   bool quit_ = false;
   bool focused_ = true;

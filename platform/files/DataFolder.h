@@ -3,7 +3,7 @@
 // "cache/a.png"); a name that could leave the root (absolute, "..", NUL, empty) is refused with an error.
 // Writes are atomic: a crash or a failed write never leaves half a file, the previous content stays.
 //
-// Per-engine service: Engine::Current().Service<eng::DataFolder>(). Set the root before first use; the
+// Per-engine service, installed where the session is set up: Engine::Current().Service<eng::DataFolder>(). The
 // operations themselves only read the root, so they may be called from any thread.
 #include <string>
 #include <string_view>

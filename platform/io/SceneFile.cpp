@@ -186,7 +186,7 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
     ctx.Error("a scene file needs an \"objects\" array");
     return false;
   }
-  if (!ctx.assets) ctx.assets = &engine.Service<AssetDb>();
+  if (!ctx.assets) ctx.assets = &engine.EnsureService<AssetDb>();
   Builder b{engine, scene, ctx, {}, {}};
   eng::Engine::AwakeBatch batch(engine);
   for (auto& o : objects->items()) {
@@ -207,7 +207,7 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   eng::Engine::Scope current(engine);
   LoadContext ctx;
   ctx.file = prefabPath;
-  ctx.assets = &engine.Service<AssetDb>();
+  ctx.assets = &engine.EnsureService<AssetDb>();
   eng::Scene* scene = parent ? parent->gameObject()->scene() : engine.activeScene();
   if (!scene) scene = &engine.CreateScene("Untitled");
   Builder b{engine, *scene, ctx, {}, {}};

@@ -12,7 +12,7 @@ struct AudioGlobals {
   bool pause = false;
   float volume = 1;
 };
-AudioGlobals& Globals() { return Engine::Current().Service<AudioGlobals>(); }
+AudioGlobals& Globals() { return Engine::Current().EnsureService<AudioGlobals>(); }
 }  // namespace
 
 bool AudioListener::pause() { return Globals().pause; }

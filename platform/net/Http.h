@@ -3,7 +3,7 @@
 // the engine's main-thread queue, so game code sees a request finish only on the main thread, at the start
 // of a frame, never inside Get().
 //
-//   auto req = Engine::Current().Service<eng::HttpClient>().Get(url);
+//   auto req = Engine::Current().EnsureService<eng::HttpClient>().Get(url);
 //   co_await eng::Await(req);
 //   if (req->result() == eng::HttpResult::Success) Use(req->text()); else LogError(req->error());
 //

@@ -11,7 +11,7 @@ namespace eng {
 
 // ---- covers -----------------------------------------------------------------------------------------
 
-ScreenCovers& ScreenCovers::Of(Engine& engine) { return engine.Service<ScreenCovers>(); }
+ScreenCovers& ScreenCovers::Of(Engine& engine) { return engine.EnsureService<ScreenCovers>(); }
 
 int ScreenCovers::Add(ScreenCover cover) {
   int id = nextId_++;

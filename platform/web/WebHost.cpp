@@ -132,7 +132,7 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error)
     impl_->root = canonical;
   }
   if (!running() && !impl_->Listen(error)) return false;
-  HttpClient& http = engine.Service<HttpClient>();
+  HttpClient& http = engine.EnsureService<HttpClient>();
   HttpSettings settings = http.settings();
   std::string route = std::string(kHost) + ":80:127.0.0.1:" + std::to_string(impl_->port);
   std::erase_if(settings.connectTo, [](const std::string& r) { return r.rfind(std::string(kHost) + ":", 0) == 0; });

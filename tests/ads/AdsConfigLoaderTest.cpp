@@ -31,7 +31,7 @@ class ConfigTest : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(web / "ads");
     std::string error;
-    EXPECT_TRUE(w.engine.Service<eng::WebHost>().Start(w.engine, web.string(), &error)) << error;
+    EXPECT_TRUE(w.engine.EnsureService<eng::WebHost>().Start(w.engine, web.string(), &error)) << error;
     android = std::make_shared<AdsConfigAndroid>();
     ios = std::make_shared<AdsConfigIOS>();
   }
@@ -47,7 +47,7 @@ class ConfigTest : public ::testing::Test {
     loader->adsConfigIOS = ios;
     if (!textFile.empty()) loader->androidIdsTextFile = Text(textFile);
     for (int i = 0; i < 40; ++i) {
-      w.engine.Service<eng::HttpClient>().WaitIdle(5);
+      w.engine.EnsureService<eng::HttpClient>().WaitIdle(5);
       w.engine.Step(0.05);
     }
     return *loader;
@@ -88,7 +88,7 @@ TEST_F(ConfigTest, WithoutADownloadTheTextFileOverridesTheAsset) {
   EXPECT_EQ(android->InterstitialID, "text-inter");
   EXPECT_EQ(android->BannerID, "asset-banner");
   EXPECT_EQ(android->BundleCode, 7);
-  EXPECT_EQ(w.engine.Service<eng::WebHost>().requests(), 0) << "an empty JsonLink asks nothing";
+  EXPECT_EQ(w.engine.EnsureService<eng::WebHost>().requests(), 0) << "an empty JsonLink asks nothing";
   EXPECT_EQ(w.Count("MAX.GetIds"), 0);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ConfigTest, ADocumentWithoutThePlatformAssignsNothing) {
 TEST_F(ConfigTest, OfflineTheDownloadFailsAndThePackagedValuesStay) {
   Serve(R"({"Android": [{"RewardedID": "doc"}]})");
   eng::Device::Current().SetInternetReachability(eng::NetworkReachability::NotReachable);
-  w.engine.Service<eng::HttpClient>().SetReachability([] {
+  w.engine.EnsureService<eng::HttpClient>().SetReachability([] {
     return eng::Device::Current().internetReachability() != eng::NetworkReachability::NotReachable;
   });
   Load("RewardedIDX:Xtext\n", "http://maker.test/ads/ids.json");

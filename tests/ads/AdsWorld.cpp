@@ -45,7 +45,7 @@ AdsWorld::AdsWorld(Options options) {
   if (options.offline) {
     eng::Device::Of(engine).SetInternetReachability(eng::NetworkReachability::NotReachable);
     eng::Engine* e = &engine;
-    engine.Service<eng::HttpClient>().SetReachability([e] {
+    engine.EnsureService<eng::HttpClient>().SetReachability([e] {
       return eng::Device::Of(*e).internetReachability() != eng::NetworkReachability::NotReachable;
     });
     remote.SetTemplateSource("http://maker.test/config/remote_config.json");

@@ -11,6 +11,7 @@
 #include "ads/networks/RegisterNetworks.h"
 #include "services/consent/Consent.h"
 #include "platform/device/Device.h"
+#include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
 #include "platform/sdk/firebase/Analytics.h"
@@ -61,6 +62,7 @@ class SplashSceneTest : public ::testing::Test {
     e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
     e.InstallService<io::AssetDb>(assets);
+    e.InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>());
     std::string error;
     ASSERT_TRUE(io::Data::ParseFile(assets->FullPath("scenes/splash.json"), splash, error)) << error;
     eng::SceneSource src;

@@ -42,7 +42,7 @@ class AdvertisingStartTest : public ::testing::Test {
     if (offline) eng::Device::Current().SetInternetReachability(eng::NetworkReachability::NotReachable);
     EXPECT_TRUE(game->StartScene0(&error)) << error;
     for (double t = 0; t < seconds; t += 0.05) {
-      game->engine().Service<eng::HttpClient>().WaitIdle(5);
+      game->engine().EnsureService<eng::HttpClient>().WaitIdle(5);
       game->engine().Step(0.05);
     }
     return game;
@@ -61,7 +61,7 @@ TEST_F(AdvertisingStartTest, RemoteSettingsAndIdentifiersComeFromTheWebHost) {
   EXPECT_EQ(source->adsConfigAndroid->PackageName, "com.lifesim.mother");
   EXPECT_TRUE(game->engine().log().Contains("Remote => Remote data loaded and ready for use."));
   EXPECT_FALSE(game->engine().log().Contains("Error downloading JSON file"));
-  EXPECT_GE(game->engine().Service<eng::WebHost>().requests(), 2);
+  EXPECT_GE(game->engine().EnsureService<eng::WebHost>().requests(), 2);
   EXPECT_EQ(AdsManager::Instance()->interstitial_value, "AIM");
 }
 
@@ -82,5 +82,5 @@ TEST_F(AdvertisingStartTest, OfflineThePackagedIdentifiersAndTheDefaultsStand) {
   EXPECT_EQ(ads::AdsConfigSource::Instance()->adsConfigAndroid->InterstitialID, "admob-interstitialid");
   EXPECT_TRUE(game->engine().log().Contains("Error downloading JSON file: Network is unreachable"));
   EXPECT_TRUE(game->engine().log().Contains("Remote => FetchComplete was unsuccessful"));
-  EXPECT_EQ(game->engine().Service<eng::WebHost>().requests(), 0);
+  EXPECT_EQ(game->engine().EnsureService<eng::WebHost>().requests(), 0);
 }

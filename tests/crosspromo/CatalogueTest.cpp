@@ -190,7 +190,7 @@ TEST(CatalogueTest, EdgeCasesOfThePick) {
 TEST(CatalogueTest, FileNamesAndPictures) {
   testing_support::GameWorld world;
   const std::string root = ::testing::TempDir() + "crosspromo_utils";
-  world.engine.Service<eng::DataFolder>().SetRoot(root);
+  world.engine.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(root));
   EXPECT_EQ(Utils::SettingsFileName(InHouseImageType::Icon), "Icon_MoreApps.json");
   EXPECT_EQ(Utils::SettingsFileName(InHouseImageType::Render), "Render_MoreApps.json");
   EXPECT_EQ(Utils::ImageFileName(InHouseImageType::Icon, "g", 0), "IconGamegImage0.png");

@@ -52,7 +52,7 @@ SlotWorld::SlotWorld() {
   fs::remove_all(sandbox);
   data = sandbox + "/data";
   fs::create_directories(data);
-  world.engine.Service<eng::DataFolder>().SetRoot(data);
+  world.engine.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(data));
   const std::string web = testing_support::GameWorld::RepoRoot() + "/assets/web";
   for (const char* name : {"catalogue_icon.json", "catalogue_render.json"})
     server.ServeFile(std::string("/crosspromo/") + name, web + "/crosspromo/" + name, "application/json");
@@ -111,7 +111,7 @@ InHouseManager* SlotWorld::Slot(const std::string& path) {
 
 void SlotWorld::SettleHttp() {
   // Loopback answers take no virtual time: wait (a bounded real time) for those in flight.
-  eng::HttpClient& http = world.engine.Service<eng::HttpClient>();
+  eng::HttpClient& http = world.engine.EnsureService<eng::HttpClient>();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (http.inFlight() > 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -31,7 +31,7 @@ class FirebaseTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("firebase_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
-    engine.Service<eng::DataFolder>().SetRoot((dir / "data").string());
+    engine.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>((dir / "data").string()));
   }
   ~FirebaseTest() override { fs::remove_all(dir); }
 
@@ -137,7 +137,7 @@ TEST_F(FirebaseTest, CrashlyticsKeepsTheLatestBreadcrumbsInMemoryAndOnDisk) {
   {
     eng::Engine next;
     eng::Engine::Scope s(next);
-    next.Service<eng::DataFolder>().SetRoot((dir / "data").string());
+    next.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>((dir / "data").string()));
     Crashlytics::Get().Log("fresh");
   }
   EXPECT_EQ(DataFile(Crashlytics::kFileName), "fresh\n");

@@ -42,7 +42,7 @@ class HttpTest : public ::testing::Test {
     return req->isDone();
   }
 
-  eng::HttpClient& http() { return engine.Service<eng::HttpClient>(); }
+  eng::HttpClient& http() { return engine.EnsureService<eng::HttpClient>(); }
 
   eng::TestServer server;
   eng::Engine engine;
@@ -177,7 +177,7 @@ TEST(HttpShutdown, EngineGoesAwayWithRequestsInFlight) {
     // Brings the server's own threads up before counting.
     eng::Engine warmUp;
     eng::Engine::Scope scope(warmUp);
-    auto req = warmUp.Service<eng::HttpClient>().Get(server.Url("/fast"));
+    auto req = warmUp.EnsureService<eng::HttpClient>().Get(server.Url("/fast"));
     while (!req->isDone()) {
       std::this_thread::sleep_for(1ms);
       warmUp.Step(0.001);
@@ -189,7 +189,7 @@ TEST(HttpShutdown, EngineGoesAwayWithRequestsInFlight) {
   {
     eng::Engine engine;
     eng::Engine::Scope scope(engine);
-    auto& http = engine.Service<eng::HttpClient>();
+    auto& http = engine.EnsureService<eng::HttpClient>();
     slow = http.Get(server.Url("/slow"));
     fast = http.Get(server.Url("/fast"));
     slow->OnCompleted([&](eng::AsyncOperation&) { called = true; });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 
 struct ServicesWorld {
@@ -20,6 +21,7 @@ struct ServicesWorld {
                ("services_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial)))
                   .string();
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
+    e.InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>());
   }
   ~ServicesWorld() {
     std::error_code ec;

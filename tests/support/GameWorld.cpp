@@ -1,7 +1,11 @@
 #include "tests/support/GameWorld.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
+#include "platform/engine/Random.h"
+#include "platform/files/DataFolder.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 
 namespace testing_support {
@@ -24,9 +28,21 @@ GameWorld::GameWorld() {
   engine.InstallService<io::AssetDb>(library_.assets());
   // Remote settings come from the maker's template, read as a file (no web host in unit tests).
   sdk::firebase::RemoteConfig::Get().SetTemplateSource(RepoRoot() + "/assets/web/config/remote_config.json");
+  engine.InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>());
+  engine.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataFolder_.path));
 }
 
 GameWorld::~GameWorld() = default;
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lifesim-test-XXXXXX").string();
+  if (char* made = mkdtemp(pattern.data())) path = made;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
 
 std::vector<std::string> GameWorld::LoadSceneText(const std::string& json, const std::string& name) {
   io::Data doc;

@@ -1,6 +1,6 @@
 #pragma once
-// Test fixture: one engine with an in-memory settings store, quiet logging, the repository's asset folder,
-// and helpers to build objects or load scenes from JSON text or asset files.
+// Test fixture: one engine with an in-memory settings store, a data folder of its own (removed with the
+// world), a random source of seed 1, quiet logging, the repository's asset folder, and helpers to build objects or load scenes from JSON text or asset files.
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -9,15 +9,30 @@
 
 namespace testing_support {
 
+// A fresh folder under the system's temporary folder, removed with everything in it.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string path;
+};
+
 class GameWorld {
  public:
   GameWorld();
   ~GameWorld();
 
+ private:
+  // Made before the engine and removed after it, so nothing writes to it once it is gone.
+  TempFolder dataFolder_;
+
+ public:
   eng::Engine engine;
   eng::Engine::Scope scope{engine};
 
   eng::Store& store() { return *store_; }
+  const std::string& dataDir() const { return dataFolder_.path; }
   eng::Logger& log() { return engine.log(); }
   eng::GameObject* Create(const std::string& name, eng::Transform* parent = nullptr) {
     return engine.CreateGameObject(name, parent);

@@ -37,7 +37,7 @@ class WebHostTest : public ::testing::Test {
   ~WebHostTest() override { fs::remove_all(base); }
 
   std::shared_ptr<eng::HttpRequest> Fetch(const std::string& url) {
-    auto req = engine.Service<eng::HttpClient>().Get(url);
+    auto req = engine.EnsureService<eng::HttpClient>().Get(url);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!req->isDone() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -76,7 +76,7 @@ TEST_F(WebHostTest, AnOverrideAnswersInPlaceOfTheFile) {
 
 TEST_F(WebHostTest, OfflineRequestsFailAsOnAPhoneAndARealAddressIsUsedAsItIs) {
   bool online = false;
-  engine.Service<eng::HttpClient>().SetReachability([&] { return online; });
+  engine.EnsureService<eng::HttpClient>().SetReachability([&] { return online; });
   auto offline = Fetch(eng::WebHost::Url("/ads/ids.json"));
   EXPECT_EQ(offline->result(), HttpResult::ConnectionError);
   EXPECT_EQ(offline->error(), "Network is unreachable");

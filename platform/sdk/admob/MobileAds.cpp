@@ -23,7 +23,7 @@ struct Client {
 
 Client& TheClient() {
   eng::Engine& e = eng::Engine::Current();
-  Client& c = e.Service<Client>();
+  Client& c = e.EnsureService<Client>();
   if (!c.watching) {
     // The notifier follows the application's focus, checked once per frame.
     c.watching = true;

@@ -33,7 +33,7 @@ struct UmpWorld::State {
 
 UmpWorld::UmpWorld() : state_(std::make_shared<State>()) {}
 
-UmpWorld& UmpWorld::Get() { return eng::Engine::Current().Service<UmpWorld>(); }
+UmpWorld& UmpWorld::Get() { return eng::Engine::Current().EnsureService<UmpWorld>(); }
 
 bool UmpWorld::formOnScreen() const { return state_->formOpen; }
 

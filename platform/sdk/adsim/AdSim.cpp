@@ -416,11 +416,11 @@ AdSim::AdSim() : state_(std::make_shared<State>()) {
 
 AdSim::~AdSim() = default;
 
-AdSim& AdSim::Get() { return eng::Engine::Current().Service<AdSim>(); }
+AdSim& AdSim::Get() { return eng::Engine::Current().EnsureService<AdSim>(); }
 
 AdSim& AdSim::Of(eng::Engine& engine) {
   eng::Engine::Scope scope(engine);
-  return engine.Service<AdSim>();
+  return engine.EnsureService<AdSim>();
 }
 
 void AdSim::SetProfile(Profile profile) {

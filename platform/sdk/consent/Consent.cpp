@@ -62,7 +62,7 @@ Consent::Consent() : state_(std::make_shared<State>()) {
 
 Consent::~Consent() = default;
 
-Consent& Consent::Get() { return eng::Engine::Current().Service<Consent>(); }
+Consent& Consent::Get() { return eng::Engine::Current().EnsureService<Consent>(); }
 
 std::shared_ptr<eng::AsyncOperation> Consent::ShowDialog(const ConsentDialog& dialog, std::function<void()> onClosed) {
   State::Shown shown;

@@ -56,7 +56,7 @@ float Approach(float value, float goal, float maxStep) {
 
 }  // namespace
 
-ControllerInput& ControllerInput::Get() { return eng::Engine::Current().Service<ControllerInput>(); }
+ControllerInput& ControllerInput::Get() { return eng::Engine::Current().EnsureService<ControllerInput>(); }
 
 // ---- character ------------------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@ const Parameter* AnalyticsEvent::Find(std::string_view parameter) const {
   return nullptr;
 }
 
-Analytics& Analytics::Get() { return eng::Engine::Current().Service<Analytics>(); }
+Analytics& Analytics::Get() { return eng::Engine::Current().EnsureService<Analytics>(); }
 
 void Analytics::LogEvent(std::string_view name) { LogEvent(name, {}); }
 

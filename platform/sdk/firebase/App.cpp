@@ -22,7 +22,7 @@ void DependencyTask::ContinueWithOnMainThread(std::function<void(DependencyTask&
   OnCompleted([fn = std::move(fn)](eng::AsyncOperation& op) { fn(static_cast<DependencyTask&>(op)); });
 }
 
-App& App::Get() { return eng::Engine::Current().Service<App>(); }
+App& App::Get() { return eng::Engine::Current().EnsureService<App>(); }
 
 std::shared_ptr<DependencyTask> App::CheckAndFixDependenciesAsync() {
   ++checks_;

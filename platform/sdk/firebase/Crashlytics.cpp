@@ -18,7 +18,7 @@ std::string FileLine(std::string_view line) {
 eng::DataFolder& Folder() { return eng::Engine::Current().Service<eng::DataFolder>(); }
 }  // namespace
 
-Crashlytics& Crashlytics::Get() { return eng::Engine::Current().Service<Crashlytics>(); }
+Crashlytics& Crashlytics::Get() { return eng::Engine::Current().EnsureService<Crashlytics>(); }
 
 void Crashlytics::SetCapacity(size_t lines) {
   capacity_ = lines == 0 ? 1 : lines;

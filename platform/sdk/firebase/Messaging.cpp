@@ -52,7 +52,7 @@ void Later(const std::shared_ptr<Messaging::State>& state, Fn fn) {
 
 Messaging::Messaging() : state_(std::make_shared<State>()) {}
 
-Messaging& Messaging::Get() { return eng::Engine::Current().Service<Messaging>(); }
+Messaging& Messaging::Get() { return eng::Engine::Current().EnsureService<Messaging>(); }
 
 int Messaging::SubscribeTokenReceived(TokenHandler handler) {
   int id = state_->nextId++;

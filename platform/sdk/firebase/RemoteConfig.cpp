@@ -188,7 +188,7 @@ struct RemoteConfig::State {
 
 RemoteConfig::RemoteConfig() : state_(std::make_shared<State>()) {}
 
-RemoteConfig& RemoteConfig::Get() { return eng::Engine::Current().Service<RemoteConfig>(); }
+RemoteConfig& RemoteConfig::Get() { return eng::Engine::Current().EnsureService<RemoteConfig>(); }
 
 void RemoteConfig::SetDefaults(const std::map<std::string, DefaultValue>& defaults) {
   state_->defaults.clear();
@@ -223,7 +223,7 @@ std::shared_ptr<Task> RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
     o.error = "no template source is configured";
     detail::PostWhenDue(due, [finish, o] { finish(o); });
   } else if (IsHttp(s.source)) {
-    auto request = eng::Engine::Current().Service<eng::HttpClient>().Get(s.source);
+    auto request = eng::Engine::Current().EnsureService<eng::HttpClient>().Get(s.source);
     request->OnCompleted([finish, due](eng::AsyncOperation& op) {
       auto& req = static_cast<eng::HttpRequest&>(op);
       FetchOutcome o;

@@ -216,7 +216,7 @@ Purchasing::Purchasing() : state_(std::make_shared<State>()) { state_->engine = 
 
 Purchasing::~Purchasing() = default;
 
-Purchasing& Purchasing::Get() { return eng::Engine::Current().Service<Purchasing>(); }
+Purchasing& Purchasing::Get() { return eng::Engine::Current().EnsureService<Purchasing>(); }
 
 namespace {
 // Takes a parsed catalogue, or reports why it cannot; `parseError` is set when the text did not parse.

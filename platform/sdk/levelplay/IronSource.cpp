@@ -69,7 +69,7 @@ struct IronSource::State {
 
 IronSource::IronSource() : state_(std::make_shared<State>()) {}
 
-IronSource& IronSource::Agent() { return eng::Engine::Current().Service<IronSource>(); }
+IronSource& IronSource::Agent() { return eng::Engine::Current().EnsureService<IronSource>(); }
 IronSourceEvents& IronSourceEvents::Get() { return IronSource::Agent().state_->events; }
 IronSourceInterstitialEvents& IronSourceInterstitialEvents::Get() { return IronSource::Agent().state_->interstitial; }
 IronSourceRewardedVideoEvents& IronSourceRewardedVideoEvents::Get() { return IronSource::Agent().state_->rewarded; }

@@ -41,7 +41,7 @@ struct Client {
   uint64_t nextGeneration = 1;
 };
 
-Client& TheClient() { return eng::Engine::Current().Service<Client>(); }
+Client& TheClient() { return eng::Engine::Current().EnsureService<Client>(); }
 adsim::AdSim& Core() { return adsim::AdSim::Get(); }
 
 enum class Kind { Interstitial = 0, Rewarded = 1, AppOpen = 2 };

@@ -32,7 +32,7 @@ LocalNotifications::LocalNotifications() : state_(std::make_shared<State>()), en
 
 LocalNotifications::~LocalNotifications() { engine_->RemoveFrameHook(hook_); }
 
-LocalNotifications& LocalNotifications::Get() { return eng::Engine::Current().Service<LocalNotifications>(); }
+LocalNotifications& LocalNotifications::Get() { return eng::Engine::Current().EnsureService<LocalNotifications>(); }
 
 void LocalNotifications::Initialize(bool cancelPendingNotifications) {
   state_->initialized = true;

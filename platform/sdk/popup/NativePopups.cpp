@@ -47,7 +47,7 @@ NativePopups::NativePopups() : state_(std::make_shared<State>()) {
 
 NativePopups::~NativePopups() = default;
 
-NativePopups& NativePopups::Get() { return eng::Engine::Current().Service<NativePopups>(); }
+NativePopups& NativePopups::Get() { return eng::Engine::Current().EnsureService<NativePopups>(); }
 
 int NativePopups::ShowDialog(const std::string& title, const std::string& message, const std::string& yesButton,
                              const std::string& noButton, const std::string& address) {

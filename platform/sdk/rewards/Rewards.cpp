@@ -41,7 +41,7 @@ RewardClock::RewardClock()
     : engine_(&eng::Engine::Current()),
       start_(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()) {}
 
-RewardClock& RewardClock::Get() { return eng::Engine::Current().Service<RewardClock>(); }
+RewardClock& RewardClock::Get() { return eng::Engine::Current().EnsureService<RewardClock>(); }
 
 double RewardClock::Now() const { return start_ + engine_->time().unscaledTime + offset_; }
 
@@ -53,7 +53,7 @@ struct TimedRewards::Listeners : sdk::Listeners<int> {};
 DailyRewards::DailyRewards() : listeners_(std::make_unique<Listeners>()) {}
 DailyRewards::~DailyRewards() = default;
 
-DailyRewards& DailyRewards::Get() { return eng::Engine::Current().Service<DailyRewards>(); }
+DailyRewards& DailyRewards::Get() { return eng::Engine::Current().EnsureService<DailyRewards>(); }
 
 void DailyRewards::Configure(std::vector<Reward> rewards, bool resetPrize) {
   rewards_ = std::move(rewards);
@@ -123,7 +123,7 @@ void DailyRewards::UnsubscribeClaimPrize(int id) { listeners_->Remove(id); }
 TimedRewards::TimedRewards() : listeners_(std::make_unique<Listeners>()) {}
 TimedRewards::~TimedRewards() = default;
 
-TimedRewards& TimedRewards::Get() { return eng::Engine::Current().Service<TimedRewards>(); }
+TimedRewards& TimedRewards::Get() { return eng::Engine::Current().EnsureService<TimedRewards>(); }
 
 void TimedRewards::Configure(std::vector<Reward> rewards, double cooldownSeconds) {
   rewards_ = std::move(rewards);

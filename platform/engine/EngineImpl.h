@@ -1,0 +1,87 @@
+#pragma once
+// The engine's internal state, shared by its implementation files (Engine.cpp: construction, the frame
+// loop and the application; EngineLifecycle.cpp: objects and their hooks; EngineRoutines.cpp;
+// EnginePhysics.cpp: trigger pairs; EngineScenes.cpp: scene operations). Not for use outside the engine.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
+
+namespace eng {
+
+// Two times closer than this are the same instant (sums of frame steps drift by rounding).
+inline constexpr double kTimeEpsilon = 1e-7;
+
+// A list of components with stable iteration while entries are added and removed.
+struct HookList {
+  std::vector<Component*> items;
+  size_t holes = 0;
+  int iterating = 0;
+  void Add(Component* c, int32_t& slot) {
+    slot = static_cast<int32_t>(items.size());
+    items.push_back(c);
+  }
+  void Remove(int32_t& slot) {
+    if (slot < 0) return;
+    items[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    ++holes;
+  }
+  template <class Fn>
+  void Compact(Fn&& slotOf) {
+    if (iterating || holes == 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < items.size(); ++r) {
+      if (!items[r]) continue;
+      items[w] = items[r];
+      slotOf(items[w]) = static_cast<int32_t>(w);
+      ++w;
+    }
+    items.resize(w);
+    holes = 0;
+  }
+};
+
+struct SceneOp {
+  enum class Kind { LoadSingle, LoadAsync, Unload } kind = Kind::LoadSingle;
+  std::string name;
+  LoadSceneMode mode = LoadSceneMode::Single;
+  std::shared_ptr<AsyncOperation> op;
+  int framesLeft = 0;
+  int framesTotal = 0;
+};
+
+struct FrameHook {
+  int id;
+  FramePhase phase;
+  std::function<void()> fn;
+};
+
+struct Engine::Impl {
+  std::vector<std::unique_ptr<GameObject>> objects;
+  HookList update, late, fixed;
+  std::vector<Component*> pendingStarts;
+  std::vector<Component*> pendingAwake;
+  std::vector<Ref<Object>> destroyQueue;
+  std::vector<Routine::Handle> routines;
+  int routineIterating = 0;
+  bool routinesDirty = false;
+  uint64_t nextRoutineId = 1;
+  std::vector<SceneOp> sceneOps;
+  std::vector<Collider*> colliders;
+  // Overlapping pairs in the order they were found (collider registration order), so notifications go
+  // out in the same order on every run.
+  std::vector<std::pair<Collider*, Collider*>> contacts;
+  std::vector<FrameHook> hooks;
+  int nextHookId = 1;
+  double fixedAccumulator = 0;
+  // Engine-local values in the order they were created, and their index by key.
+  std::vector<std::pair<const void*, std::unique_ptr<detail::LocalSlot>>> locals;
+  std::unordered_map<const void*, void*> localByKey;
+};
+
+}  // namespace eng
