@@ -206,15 +206,15 @@ TEST_F(ConfigTest, TheCountryLookupAsksTheMakersHostAndSaysWhenItFails) {
   std::ofstream(web / "geo" / "country.json") << R"({"country": "DE"})";
   w.ads->SetCountry();
   for (int i = 0; i < 40; ++i) {
-    w.engine.Service<eng::HttpClient>().WaitIdle(5);
+    w.engine.EnsureService<eng::HttpClient>().WaitIdle(5);
     w.engine.Step(0.05);
   }
-  EXPECT_EQ(w.engine.Service<eng::WebHost>().requests(), 1);
+  EXPECT_EQ(w.engine.EnsureService<eng::WebHost>().requests(), 1);
   EXPECT_FALSE(w.log().Contains("Failed to get country data"));
   std::ofstream(web / "geo" / "country.json") << "not json";
   w.ads->SetCountry();
   for (int i = 0; i < 40; ++i) {
-    w.engine.Service<eng::HttpClient>().WaitIdle(5);
+    w.engine.EnsureService<eng::HttpClient>().WaitIdle(5);
     w.engine.Step(0.05);
   }
   EXPECT_TRUE(w.log().Contains("Failed to get country data"));
