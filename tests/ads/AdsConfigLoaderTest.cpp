@@ -9,6 +9,7 @@
 
 #include "AdsWorld.h"
 #include "platform/net/Http.h"
+#include "platform/net/testserver/TestServer.h"
 #include "platform/web/WebHost.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,20 @@ TEST_F(ConfigTest, AFailedOrRefusedDownloadKeepsTheIdentifiersInForce) {
     loader->gameObject()->SetActive(false);
     w.engine.Destroy(loader->gameObject());
   }
+}
+
+TEST_F(ConfigTest, ADownloadThatTimesOutKeepsThePackagedIdentifiers) {
+  eng::TestServer server;  // a server that answers too late
+  server.Slow("/ids.json", 5, R"({"Android": [{"RewardedID": "late"}]})");
+  eng::HttpSettings settings = w.engine.Service<eng::HttpClient>().settings();
+  settings.timeoutSeconds = 0.2;
+  w.engine.Service<eng::HttpClient>().SetSettings(settings);
+  w.Mark();
+  Load("RewardedIDX:Xtext-rewarded\n", server.Url("/ids.json"));
+  EXPECT_EQ(android->RewardedID, "text-rewarded");
+  EXPECT_TRUE(w.log().Contains("Error downloading JSON file: ")) << "a timeout is a download failure";
+  EXPECT_TRUE(w.log().Contains("timed out"));
+  EXPECT_EQ(w.Count("MAX.GetIds"), 0);
 }
 
 TEST_F(ConfigTest, ADocumentWithoutThePlatformAssignsNothing) {
