@@ -55,14 +55,18 @@ GameApp::~GameApp() {
 
 std::string GameApp::FindAssetsDir(const std::string& argv0) {
   namespace fs = std::filesystem;
-  std::vector<fs::path> starts = {fs::current_path()};
+  // The executable's own tree first: an installed prefix keeps them in share/lifesim/ beside bin/, a
+  // build tree lies inside the source tree; the working directory only when neither has them.
+  std::vector<fs::path> starts;
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
   if (!ec) starts.push_back(exe.parent_path());
-  else if (!argv0.empty()) starts.push_back(fs::absolute(argv0).parent_path());
-  for (auto start : starts)
+  else if (!argv0.empty()) starts.push_back(fs::absolute(argv0, ec).parent_path());
+  starts.push_back(fs::current_path(ec));
+  for (const fs::path& start : starts)
     for (fs::path p = start; !p.empty(); p = p.parent_path()) {
-      if (fs::exists(p / "assets" / "scenes" / "build.json")) return (p / "assets").string();
+      for (fs::path assets : {p / "share" / "lifesim" / "assets", p / "assets"})
+        if (fs::exists(assets / "scenes" / "build.json", ec)) return assets.string();
       if (p == p.root_path()) break;
     }
   return "assets";

@@ -12,13 +12,21 @@
 
 namespace autoplay {
 
+namespace {
+Outcome FromResult(const eng::Result& r) {
+  if (r) return Outcome::Ok();
+  return Outcome::Fail(r.detail.empty() ? r.reason : r.reason + ": " + r.detail);
+}
+}  // namespace
+
 Outcome Hands::Press(std::string_view path) {
   eng::Engine::Scope scope(engine_);
-  eng::Result r = eng::PressButton(engine_, path);
-  if (r) return Outcome::Ok();
-  std::string why = r.reason;
-  if (!r.detail.empty()) why += ": " + r.detail;
-  return Outcome::Fail(why);
+  return FromResult(eng::PressButton(engine_, path));
+}
+
+Outcome Hands::Drag(std::string_view path, eng::Vec2 delta) {
+  eng::Engine::Scope scope(engine_);
+  return FromResult(eng::DragObject(engine_, path, delta));
 }
 
 std::vector<Hands::Dialog> Hands::Dialogs() const {

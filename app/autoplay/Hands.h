@@ -37,6 +37,9 @@ class Hands {
   // A tap on the button at `path`.
   Outcome Press(std::string_view path);
 
+  // A drag of `delta` (screen pixels) over the object at `path`, as a finger turns the preview.
+  Outcome Drag(std::string_view path, eng::Vec2 delta);
+
   // A system dialog on screen.
   struct Dialog {
     bool consent = false;  // the consent dialog (answered with AcceptConsent), else a native popup

@@ -27,6 +27,7 @@
 #include "platform/sdk/notifications/LocalNotifications.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/WorldInput.h"
 
 namespace autoplay {
@@ -50,7 +51,7 @@ constexpr ActionName kActions[] = {
     {"walkTo", Kind::WalkTo},       {"enter", Kind::Enter},             {"answerPopup", Kind::AnswerPopup},
     {"purchase", Kind::Purchase},   {"background", Kind::Background},   {"foreground", Kind::Foreground},
     {"reachability", Kind::Reachability}, {"device", Kind::Device}, {"inhouse", Kind::InHouse},
-    {"installed", Kind::Installed},
+    {"installed", Kind::Installed}, {"drag", Kind::Drag},
     {"advert", Kind::Advert},
 };
 
@@ -72,7 +73,23 @@ constexpr ProbeName kProbes[] = {
     {"advert", ProbeKind::Advert, nullptr, nullptr},
     {"banner", ProbeKind::Banner, nullptr, nullptr},
     {"adRequests", ProbeKind::AdRequests, "network", nullptr},
+    {"dialog", ProbeKind::Dialog, nullptr},
+    {"device", ProbeKind::Device, "key"},
+    {"notification", ProbeKind::Notification, nullptr, "index"},
+    {"position", ProbeKind::Position, "path"},
+    {"hit", ProbeKind::Hit, "path"},
 };
+
+// What the "device" probe reads.
+constexpr const char* kDeviceKeys[] = {"qualityLevel", "targetFrameRate", "resolution"};
+
+// An expectation that is not a value: {"min": a, "max": b} (either may be left out) or {"oneOf": [...]}.
+bool IsRangeOrOneOf(const io::Data& e) {
+  if (!e.isObject() || e.members().empty()) return false;
+  for (const auto& [name, value] : e.members())
+    if (!((name == "min" || name == "max") && value.isNumber()) && !(name == "oneOf" && value.isArray())) return false;
+  return !(e.Has("oneOf") && (e.Has("min") || e.Has("max")));
+}
 
 const char* ActionNameOf(Kind k) {
   for (const auto& a : kActions)
@@ -135,7 +152,7 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   for (const auto& p : kProbes)
     if (kind == p.name) name = &p;
   if (!name)
-    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse, opened, advert, banner, adRequests)", kind));
+    return r.Fail(fmt::format("unknown probe \"{}\" (store, active, shown, pressable, text, log, event, scene, timeScale, popup, notifications, material, inhouse, opened, advert, banner, adRequests, dialog, device, notification, position, hit)", kind));
   out.kind = name->kind;
   std::set<std::string> members = {"probe", "expect"};
   if (name->subject) members.insert(name->subject);
@@ -147,10 +164,19 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
         return r.Fail(fmt::format("\"{}\" must be a whole number, 0 or more", name->index));
       out.index = static_cast<int>(index->asInt());
     }
+  if (out.kind == ProbeKind::Device) {
+    bool known = false;
+    for (const char* k : kDeviceKeys) known = known || out.subject == k;
+    if (!known) return r.Fail(fmt::format("unknown device key \"{}\" (qualityLevel, targetFrameRate, resolution)", out.subject));
+  }
   const io::Data* expect = d.Get("expect");
   out.hasExpect = expect != nullptr;
   if (!expect) return !needExpect || r.Fail("\"expect\" is missing: waitUntil needs something to wait for");
   out.expect = *expect;
+  if (IsRangeOrOneOf(*expect)) {
+    out.rangeOrOneOf = true;
+    return true;
+  }
   bool fits = true;
   switch (out.kind) {
     case ProbeKind::Store: fits = expect->isNull() || expect->isNumber() || expect->isString(); break;
@@ -167,7 +193,12 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::InHouse: fits = expect->isString() || expect->isNull() || expect->isBool(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
-    case ProbeKind::Material: fits = expect->isNull() || expect->isObject(); break;
+    case ProbeKind::Material:
+    case ProbeKind::Dialog:
+    case ProbeKind::Notification: fits = expect->isNull() || expect->isObject(); break;
+    case ProbeKind::Device: fits = expect->isNumber() || expect->isString(); break;
+    case ProbeKind::Position: fits = expect->isArray() && expect->items().size() == 3; break;
+    case ProbeKind::Hit: fits = expect->isString() || expect->isNull(); break;
     case ProbeKind::Log:
     case ProbeKind::Event: fits = expect->isBool() || (expect->isInt() && expect->asInt() >= 0); break;
   }
@@ -228,6 +259,17 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
       if (out.option != "play" && out.option != "ok" && out.option != "close")
         return r.Fail("\"button\" must be \"play\", \"ok\" or \"close\"");
       return true;
+    case Kind::Drag: {
+      if (!r.OnlyMembers({"do", "path", "delta"}) || !r.Text("path", out.text)) return false;
+      const io::Data* delta = d.Get("delta");
+      if (!delta || !delta->isArray() || delta->items().size() != 2 || !delta->items()[0].isNumber() ||
+          !delta->items()[1].isNumber() || !std::isfinite(delta->items()[0].asDouble()) ||
+          !std::isfinite(delta->items()[1].asDouble()))
+        return r.Fail("\"delta\" must be [dx, dy] in screen pixels");
+      out.delta[0] = delta->items()[0].asDouble();
+      out.delta[1] = delta->items()[1].asDouble();
+      return true;
+    }
     case Kind::Installed: {
       if (!r.OnlyMembers({"do", "package", "value"}) || !r.Text("package", out.text)) return false;
       const io::Data* value = d.Get("value");
@@ -382,6 +424,9 @@ class Runner {
         eng::Device::Of(engine_).packageManager().SetInstalled(s.text, s.flag);
         return;
       case Kind::Advert: Report(AnswerAdvert(s.text), "advert", s.text); return;
+      case Kind::Drag:
+        Report(hands_.Drag(s.text, {static_cast<float>(s.delta[0]), static_cast<float>(s.delta[1])}), "drag", s.text);
+        return;
       case Kind::Probe: Probe(s.probe); return;
     }
   }
@@ -459,6 +504,48 @@ class Runner {
 
   // The probe's current value, and whether it matches the expectation (true when there is none).
   bool Evaluate(const ScenarioProbe& p, nlohmann::ordered_json& value) {
+    if (!p.rangeOrOneOf) return EvaluateKind(p, value);
+    ScenarioProbe look = p;
+    look.hasExpect = false;
+    EvaluateKind(look, value);
+    return InRangeOrOneOf(value, p.expect);
+  }
+
+  static bool InRangeOrOneOf(const nlohmann::ordered_json& value, const io::Data& e) {
+    if (const io::Data* list = e.Get("oneOf")) {
+      for (const io::Data& item : list->items()) {
+        nlohmann::ordered_json want = ToJson(item);
+        if (value.is_number() && want.is_number() ? value.get<double>() == want.get<double>() : value == want) return true;
+      }
+      return false;
+    }
+    if (!value.is_number()) return false;
+    double v = value.get<double>();
+    if (const io::Data* min = e.Get("min"); min && v < min->asDouble()) return false;
+    if (const io::Data* max = e.Get("max"); max && v > max->asDouble()) return false;
+    return true;
+  }
+
+  // The members an object expectation names must match the value's; texts compare without case
+  // (colours), numbers within a thousandth.
+  static bool MembersMatch(const nlohmann::ordered_json& value, const io::Data& e) {
+    if (e.isNull()) return value.is_null();
+    if (!value.is_object()) return false;
+    for (const auto& [member, want] : e.members()) {
+      if (!value.contains(member)) return false;
+      const nlohmann::ordered_json& got = value[member];
+      if (want.isString() && got.is_string()) {
+        if (Lower(got.get<std::string>()) != Lower(want.asString())) return false;
+      } else if (want.isNumber() && got.is_number()) {
+        if (std::fabs(got.get<double>() - want.asDouble()) > 1e-3) return false;
+      } else if (got != ToJson(want)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool EvaluateKind(const ScenarioProbe& p, nlohmann::ordered_json& value) {
     const io::Data& e = p.expect;
     switch (p.kind) {
       case ProbeKind::Store: {
@@ -586,22 +673,63 @@ class Runner {
         value = scale;
         return !p.hasExpect || std::fabs(scale - e.asDouble()) < 1e-6;
       }
-      case ProbeKind::Material: {
+      case ProbeKind::Material:
         value = MaterialOf(p.subject, p.index);
+        return !p.hasExpect || MembersMatch(value, e);
+      case ProbeKind::Dialog: {
+        std::vector<Hands::Dialog> dialogs = hands_.Dialogs();
+        if (dialogs.empty()) value = nullptr;
+        else value = {{"text", dialogs.front().text}, {"buttons", dialogs.front().buttons}};
+        return !p.hasExpect || MembersMatch(value, e);
+      }
+      case ProbeKind::Device: {
+        eng::Device& device = eng::Device::Of(engine_);
+        if (p.subject == "qualityLevel") value = device.GetQualityLevel();
+        else if (p.subject == "targetFrameRate") value = device.targetFrameRate();
+        else value = fmt::format("{}x{}", device.screenWidth(), device.screenHeight());
         if (!p.hasExpect) return true;
-        if (e.isNull()) return value.is_null();
-        if (value.is_null()) return false;
-        // The members the expectation names must match; colours compare without case.
-        for (const auto& [member, want] : e.members()) {
-          if (!value.contains(member)) return false;
-          nlohmann::ordered_json got = value[member];
-          if (want.isString() && got.is_string()) {
-            if (Lower(got.get<std::string>()) != Lower(want.asString())) return false;
-          } else if (got != ToJson(want)) {
-            return false;
-          }
+        return e.isString() ? value.is_string() && value.get<std::string>() == e.asString()
+                            : value.is_number() && value.get<double>() == e.asDouble();
+      }
+      case ProbeKind::Notification: {
+        auto pending = sdk::notifications::LocalNotifications::Get().pending();
+        if (static_cast<size_t>(p.index) >= pending.size()) {
+          value = nullptr;
+        } else {
+          const auto& n = pending[static_cast<size_t>(p.index)];
+          value = {{"title", n.title}, {"text", n.text}, {"fireTime", Round(n.fireTime)},
+                   {"fireIn", Round(n.fireTime - Now())}};
         }
-        return true;
+        return !p.hasExpect || MembersMatch(value, e);
+      }
+      case ProbeKind::Position: {
+        eng::GameObject* go = engine_.FindByPath(p.subject);
+        if (!go) {
+          value = nullptr;
+          return !p.hasExpect;
+        }
+        eng::Vec3 at = go->transform().position();
+        value = {Round(at.x), Round(at.y), Round(at.z)};
+        if (!p.hasExpect) return true;
+        const auto& want = e.items();
+        return std::fabs(at.x - want[0].asDouble()) <= 0.01 && std::fabs(at.y - want[1].asDouble()) <= 0.01 &&
+               std::fabs(at.z - want[2].asDouble()) <= 0.01;
+      }
+      case ProbeKind::Hit: {
+        // What a tap at the centre of the element lands on: an object path, an advert's name, or null.
+        eng::ScreenLayout layout(engine_);
+        eng::GameObject* go = engine_.FindByPath(p.subject);
+        const eng::ScreenElement* element = go ? layout.Find(go) : nullptr;
+        if (!element) {
+          value = nullptr;
+        } else {
+          eng::Vec2 centre{element->rect.x + element->rect.width / 2, element->rect.y + element->rect.height / 2};
+          eng::PointerHit hit = layout.Raycast(centre);
+          if (hit.what.empty()) value = nullptr;
+          else value = hit.what;
+        }
+        if (!p.hasExpect) return true;
+        return e.isNull() ? value.is_null() : value.is_string() && value.get<std::string>() == e.asString();
       }
       case ProbeKind::Event: {
         int64_t count = static_cast<int64_t>(sdk::firebase::Analytics::Get().Count(p.subject));

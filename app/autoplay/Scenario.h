@@ -40,6 +40,8 @@
 //                                                               watched to its end, closed (once a close is
 //                                                               offered), clicked; "click" also reaches a
 //                                                               banner when no full-screen advert is up
+//   { "do": "drag", "path": "WardrobePreview", "delta": [120, 0] }   a finger drawn across the object
+//                                                               (screen pixels), as the preview turns
 //
 // Probes print {"step": n, "time": t, "probe": ..., "value": ..., "expect": ..., "ok": ...}. Without
 // "expect" a probe only reports; with it, a mismatch fails the scenario:
@@ -73,6 +75,22 @@
 //   { "probe": "adRequests", "network": "admob interstitial",   the loads asked of that network and format
 //     "expect": {"requests": 2, "filled": 2} }                  and their outcomes: requests, filled,
 //                                                               noFill, pending, impressions, revenue
+//   { "probe": "dialog", "expect": {"buttons": ["Rate Now", "Later"]} }   the oldest system dialog:
+//                                                               {"text", "buttons"} (null: none)
+//   { "probe": "device", "key": "qualityLevel", "expect": 3 }   also "targetFrameRate", "resolution"
+//                                                               ("1080x2400")
+//   { "probe": "notification", "index": 0, "expect": {"title": "Mother Life"} }   the pending local
+//                                                               notification at that place (default 0):
+//                                                               {"title", "text", "fireTime", "fireIn"}
+//   { "probe": "position", "path": "Player", "expect": [0, 0, 12] }   world position (within 0.01)
+//   { "probe": "hit", "path": "Canvas/ScreenUI/SkipButton", "expect": "Canvas/Panels/Loading" }
+//                                                               what a tap at the element's centre lands
+//                                                               on: an object path, an advert's name, or
+//                                                               null
+//
+// Object expectations (material, dialog, notification) name the members to match. Any expectation may
+// instead be a range, {"min": 0, "max": 27} (either end may be left out; numbers), or a choice,
+// {"oneOf": [3, 5, 7]}, matched against the probe's value.
 //
 // A failed action prints {"step": n, "time": t, "do": ..., "ok": false, "error": ...} and the scenario
 // goes on. The run fails (exit status 1) when any action or expectation failed.
@@ -89,11 +107,12 @@ namespace autoplay {
 struct ScenarioProbe {
   enum class Kind {
     Store, Active, Shown, Pressable, Text, Log, Event, Scene, TimeScale, Popup, Notifications, Material, InHouse, Opened,
-    Advert, Banner, AdRequests
+    Advert, Banner, AdRequests, Dialog, Device, Notification, Position, Hit,
   };
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
-  int index = 0;        // the material slot
+  int index = 0;        // the material slot, the notification's place in the queue
+  bool rangeOrOneOf = false;  // expect is {"min", "max"} or {"oneOf"} rather than a value
   bool hasExpect = false;
   io::Data expect;
 };
@@ -101,11 +120,12 @@ struct ScenarioProbe {
 struct ScenarioStep {
   enum class Kind {
     Wait, WaitUntil, Press, WalkTo, Enter, AnswerPopup, Purchase, Background, Foreground, Reachability,
-    Device, InHouse, Installed, Advert, Probe,
+    Device, InHouse, Installed, Advert, Drag, Probe,
   };
   Kind kind = Kind::Wait;
   double at = -1;        // run the clock up to this time first (negative: no)
   double seconds = 0;    // wait, and the timeout of waitUntil / walkTo / enter
+  double delta[2] = {0, 0};  // drag, screen pixels
   std::string text;      // path, popup button, purchase result, reachability, profile, slot, package
   std::string option;    // the in-house advert's button
   bool flag = false;     // installed or not

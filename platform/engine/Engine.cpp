@@ -103,10 +103,17 @@ void Engine::Step(double unscaledDt) {
   Impl& I = *impl_;
   TimeState& t = time_;
   if (unscaledDt < 0) unscaledDt = 0;
-  ++t.frameCount;
-  t.unscaledDeltaTime = static_cast<float>(unscaledDt);
   t.unscaledTime += unscaledDt;
-  double scaled = std::min<double>(unscaledDt, t.maximumDeltaTime) * t.timeScale;
+  if (!focused_) {
+    I.suspendedSeconds += unscaledDt;
+    RunHooks(FramePhase::Suspended);
+    return;
+  }
+  double frameDt = unscaledDt + I.suspendedSeconds;
+  I.suspendedSeconds = 0;
+  ++t.frameCount;
+  t.unscaledDeltaTime = static_cast<float>(frameDt);
+  double scaled = std::min<double>(frameDt, t.maximumDeltaTime) * t.timeScale;
   t.deltaTime = static_cast<float>(scaled);
   t.time += scaled;
 

@@ -28,7 +28,9 @@ void* AddLocal(const void* key, std::unique_ptr<LocalSlot> slot, void* value);
 }  // namespace detail
 
 // Points in the frame where platform systems (tweens, animators, timelines, SDK simulations) run.
-enum class FramePhase { BeforeUpdate, AfterUpdate, AfterLateUpdate, EndOfFrame };
+// Suspended hooks are the system's side while the application is in the background and no frame runs
+// (a local notification still fires).
+enum class FramePhase { BeforeUpdate, AfterUpdate, AfterLateUpdate, EndOfFrame, Suspended };
 
 class Engine {
  public:
@@ -52,6 +54,9 @@ class Engine {
   // ---- frame loop -------------------------------------------------------------------------------
   // One frame of `unscaledDt` real seconds. Order: main-thread queue, fixed steps (FixedUpdate, triggers),
   // Start of new components, Update, routines, LateUpdate, end-of-frame routines, destruction, scene loads.
+  // In the background (focus lost) the game is suspended: real time passes (unscaledTime) and only the
+  // Suspended hooks run; the first frame back spans the whole absence, its scaled step capped by
+  // maximumDeltaTime.
   void Step(double unscaledDt);
   // Steps frames of `frameDt` until `seconds` of unscaled time have passed (or the app quits).
   void RunFor(double seconds, double frameDt = 1.0 / 30.0);

@@ -79,6 +79,7 @@ struct Engine::Impl {
   std::vector<FrameHook> hooks;
   int nextHookId = 1;
   double fixedAccumulator = 0;
+  double suspendedSeconds = 0;  // real time spent in the background since the last frame
   // Engine-local values in the order they were created, and their index by key.
   std::vector<std::pair<const void*, std::unique_ptr<detail::LocalSlot>>> locals;
   std::unordered_map<const void*, void*> localByKey;

@@ -134,7 +134,9 @@ int RunPrefsTool(const std::string& storeFile, const std::vector<std::string>& a
   if (command == "get") {
     std::optional<Store::Entry> found = store->Find(args[1]);
     if (!found) return NotFound(err, args[1], storeFile);
-    PrintEntry(out, *found, json);
+    // The value alone, for scripts; --json keeps the typed entry.
+    if (json) PrintEntry(out, *found, true);
+    else out << ValueText(*found) << '\n';
     return kOk;
   }
 

@@ -179,6 +179,32 @@ TEST_F(ScenarioRun, FailuresAreReportedAndCounted) {
   EXPECT_TRUE(lines[5]["ok"].get<bool>());
 }
 
+TEST_F(ScenarioRun, RangesChoicesAndTheProbesOfPlaceDeviceAndPointer) {
+  std::vector<nlohmann::json> lines;
+  int failures = Run(R"({"steps": [
+    {"probe": "store", "key": "Flips", "expect": null},
+    {"do": "press", "path": "Canvas/Button"},
+    {"probe": "store", "key": "Flips", "expect": {"min": 1, "max": 27}},
+    {"probe": "store", "key": "Flips", "expect": {"oneOf": [0, 1]}},
+    {"probe": "store", "key": "Flips", "expect": {"min": 2}},
+    {"probe": "scene", "expect": {"oneOf": ["Menu", "Start"]}},
+    {"probe": "position", "path": "Door", "expect": [12, 0, 0]},
+    {"probe": "device", "key": "resolution", "expect": "1080x2400"},
+    {"probe": "device", "key": "targetFrameRate", "expect": {"min": -1, "max": 120}},
+    {"probe": "hit", "path": "Canvas/Button", "expect": "Canvas/Button"},
+    {"probe": "dialog", "expect": null},
+    {"probe": "notification", "expect": null},
+    {"do": "drag", "path": "Canvas/Button", "delta": [10, 0]}
+  ]})", lines);
+  // The "min": 2 range fails, and the button has no drag handler.
+  EXPECT_EQ(failures, 2);
+  ASSERT_EQ(lines.size(), 12u);
+  for (size_t i : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) EXPECT_TRUE(lines[i]["ok"].get<bool>()) << lines[i].dump();
+  EXPECT_FALSE(lines[3]["ok"].get<bool>());
+  EXPECT_EQ(lines[5]["value"], nlohmann::json::array({12, 0, 0}));
+  EXPECT_NE(lines[11]["error"].get<std::string>().find("no drag handler"), std::string::npos);
+}
+
 TEST_F(ScenarioRun, WalkingIntoAVolumeAndToAnObject) {
   std::vector<nlohmann::json> lines;
   int failures = Run(R"({"steps": [
@@ -224,6 +250,10 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"store": {"A": 3000000000}, "steps": []})", "32-bit integer"},
       {R"({"frame": 0, "steps": []})", "\"frame\""},
       {R"({"steps": [ {"do": "wait", "seconds": 1} )", "parse error at line 1"},
+      {R"({"steps": [{"probe": "device", "key": "battery"}]})", "unknown device key \"battery\""},
+      {R"({"steps": [{"probe": "position", "path": "A", "expect": [1, 2]}]})", "cannot be [1,2]"},
+      {R"({"steps": [{"do": "drag", "path": "A", "delta": [1]}]})", "\"delta\" must be [dx, dy]"},
+      {R"({"steps": [{"probe": "store", "key": "A", "expect": {"min": 1, "oneOf": [1]}}]})", "cannot be"},
   };
   for (const Case& c : cases) {
     autoplay::Scenario s;

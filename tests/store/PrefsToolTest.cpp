@@ -56,7 +56,8 @@ TEST_F(PrefsToolTest, Commands) {
   };
   const Case cases[] = {
       {{"list"}, 0, kInitial, "", kInitial},
-      {{"get", "Score"}, 0, "Score int 120\n", "", kInitial},
+      {{"get", "Score"}, 0, "120\n", "", kInitial},
+      {{"get", "Name"}, 0, "Ann Lee\n", "", kInitial},
       {{"get", "score"}, 1, "", "no entry 'score'", kInitial},
       {{"set", "Score", "int", "-5"}, 0, "Score int -5\n", "", "Name string Ann Lee\nScore int -5\nVolume float 0.1\n"},
       {{"set", "Score", "float", "2.5"}, 0, "Score float 2.5\n", "",
@@ -140,7 +141,7 @@ TEST_F(PrefsToolTest, AMissingStoreIsNotCreatedByReading) {
 
   ToolRun set = Tool({"set", "Score", "int", "3"}, false, absent);
   EXPECT_EQ(set.code, 0) << set.err;
-  EXPECT_EQ(Tool({"get", "Score"}, false, absent).out, "Score int 3\n");
+  EXPECT_EQ(Tool({"get", "Score"}, false, absent).out, "3\n");
 }
 
 TEST_F(PrefsToolTest, ACorruptStoreIsReportedAndLeftAlone) {

@@ -25,15 +25,18 @@ Client& TheClient() {
   eng::Engine& e = eng::Engine::Current();
   Client& c = e.EnsureService<Client>();
   if (!c.watching) {
-    // The notifier follows the application's focus, checked once per frame.
+    // The notifier follows the application's focus, checked once per frame and, while the game is
+    // suspended in the background, by the system's side.
     c.watching = true;
     c.lastFocus = e.focused();
-    e.AddFrameHook(eng::FramePhase::BeforeUpdate, [&e, &c] {
+    auto check = [&e, &c] {
       if (e.focused() == c.lastFocus) return;
       c.lastFocus = e.focused();
       AppState state = c.lastFocus ? AppState::Foreground : AppState::Background;
       adsim::AdSim::Of(e).Post([&c, state] { c.appStateChanged.Invoke(state); });
-    });
+    };
+    e.AddFrameHook(eng::FramePhase::BeforeUpdate, check);
+    e.AddFrameHook(eng::FramePhase::Suspended, check);
   }
   return c;
 }

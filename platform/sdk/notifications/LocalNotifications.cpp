@@ -28,9 +28,14 @@ LocalNotifications::LocalNotifications() : state_(std::make_shared<State>()), en
   State* s = state_.get();
   eng::Engine* e = engine_;
   hook_ = engine_->AddFrameHook(eng::FramePhase::BeforeUpdate, [s, e] { s->FireDue(e->time().unscaledTime); });
+  // The system delivers them while the game is suspended in the background as well.
+  suspendedHook_ = engine_->AddFrameHook(eng::FramePhase::Suspended, [s, e] { s->FireDue(e->time().unscaledTime); });
 }
 
-LocalNotifications::~LocalNotifications() { engine_->RemoveFrameHook(hook_); }
+LocalNotifications::~LocalNotifications() {
+  engine_->RemoveFrameHook(hook_);
+  engine_->RemoveFrameHook(suspendedHook_);
+}
 
 LocalNotifications& LocalNotifications::Get() { return eng::Engine::Current().EnsureService<LocalNotifications>(); }
 

@@ -68,6 +68,7 @@ class LocalNotifications {
   std::shared_ptr<State> state_;
   eng::Engine* engine_ = nullptr;
   int hook_ = 0;
+  int suspendedHook_ = 0;
 };
 
 }  // namespace sdk::notifications
