@@ -165,10 +165,16 @@ TEST_F(PointerTest, ScreenCoversBlockWhatLiesUnderThemAndTakeThePress) {
   EXPECT_EQ(presses[0].x, 100);
 
   // Moved up, the banner no longer covers the button's centre.
-  ASSERT_TRUE(covers.Update(banner, {"Test banner", false, {0, 1850, 1000, 150}}));
+  ScreenCover moved;
+  moved.name = "Test banner";
+  moved.fullScreen = false;
+  moved.rect = {0, 1850, 1000, 150};
+  ASSERT_TRUE(covers.Update(banner, moved));
   EXPECT_TRUE(PressButton(e, *play));
 
-  int full = covers.Add({"Test interstitial"});
+  ScreenCover interstitial;
+  interstitial.name = "Test interstitial";
+  int full = covers.Add(interstitial);
   EXPECT_EQ(PressButton(e, *play).detail, "Test interstitial covers Canvas/Play");
   covers.Remove(full);
   covers.Remove(banner);
