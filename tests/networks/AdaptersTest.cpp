@@ -201,6 +201,22 @@ TEST_F(AdaptersTest, ReturningToTheForegroundRightAfterAnInterstitialShowsNoAppO
   EXPECT_FALSE(google->CanShowAppOpen);
 }
 
+// The consent flow initialises the networks a second time: each event must still run its handler once.
+TEST_F(AdaptersTest, ASecondInitRunsEveryHandlerOnce) {
+  InitAll();
+  InitAll();
+  eng::Device& device = eng::Device::Current();
+  device.SendToBackground(engine);
+  for (int i = 0; i < 3; ++i) Frame();
+  device.ReturnToForeground(engine);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(host->showAppOpen, 1) << "one return to the foreground, one request";
+  max->ShowNativeBanner();
+  Run(2);
+  EXPECT_EQ(Sent("ad_impression_MAX_MRec"), 1u);
+  EXPECT_EQ(Sent("all_ad_impression"), 1u);
+}
+
 TEST_F(AdaptersTest, RevenueReports) {
   // AdMob: micros / 1,000,000 as a 32-bit float, always "USD".
   sdk::adsim::LoadDecision d;
@@ -366,6 +382,54 @@ TEST_F(AdaptersTest, TabletSizesAndTheDeviceRule) {
   for (auto& s : sim.onScreen()) sizes.emplace_back(s.width, s.height);
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{400, 400}, {468, 90}}));
+}
+
+// The plain sentences are written only with DebugMode / ShowDebug on; the "orvel => " lines always, except
+// the four AdMob load lines that are diagnostics all the same.
+TEST_F(AdaptersTest, PlainDiagnosticsOnlyInDebugModeTheOrvelLinesAlways) {
+  const std::vector<std::string> diagnostics = {
+      "Initialization complete.",
+      "orvel => Admob Interstitial ad loaded.",
+      "Rewarded ad failed to load with error: No fill.",
+      "Interstitial ad opening.",
+      "Interstitial ad recorded an impression.",
+      "Interstitial ad received a paid event. (currency: USD, value: ",
+      "Interstitial ad closed.",
+      "Requesting App Open ad.",
+      "[ErrorInfo code: 204, message: No fill.]",  // MAX Logger: the rewarded load failure
+      "InterstitialOnAdReadyEvent",               // LevelPlay Logger
+  };
+  const std::vector<std::string> always = {
+      "orvel => Admob Revneue is: ",
+      "orvel => Requsting...AppOpenAd",
+      "orvel => Applovin Interstitial ad loaded.",
+  };
+  max->InitializeInterstitialAds();
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug" : "quiet");
+    google->DebugMode = debug;
+    max->ShowDebug = debug;
+    levelplay->ShowDebug = debug;
+    engine.log().Clear();
+    InitAll();
+    google->LoadInterstitialAd();
+    google->LoadAppOpenAd();
+    FailNext(Network::AdMob, Format::Rewarded);
+    google->LoadRewardedAd();
+    FailNext(Network::Max, Format::Rewarded);
+    max->InitializeRewardedAds();
+    max->LoadInterstitial();
+    levelplay->LoadInterstitial();
+    Run(2);
+    google->ShowInterstitialAd();
+    WatchToEnd();
+    for (const auto& line : diagnostics) EXPECT_EQ(engine.log().Contains(line), debug) << line;
+    for (const auto& line : always) EXPECT_TRUE(engine.log().Contains(line)) << line;
+    max->ShowInterstitialAd();
+    WatchToEnd();
+    levelplay->ShowInterstitialAd();
+    WatchToEnd();
+  }
 }
 
 TEST_F(AdaptersTest, AdapterCallbacksRunOnTheMainThreadWhateverThreadThePersonActsFrom) {
