@@ -5,7 +5,6 @@
 #include "ads/core/AdsConfig.h"
 #include "ads/core/AdsHost.h"
 #include "ads/core/InHouseSlot.h"
-#include "ads/core/NativeAdsManager.h"
 #include "ads/networks/DeviceTypeChecker.h"
 #include "ads/networks/LevelPlayAdsManager.h"
 #include "ads/networks/MaxAdsManager.h"
@@ -26,15 +25,6 @@ struct InterstitialHandle : ads::AdHandle {
   std::shared_ptr<admob::InterstitialAd> ad;
   bool CanShowAd() const override { return ad && ad->CanShowAd(); }
 };
-
-bool CanShowBannerNow() {
-  NativeAdsManager* n = NativeAdsManager::Instance();
-  return !n || n->CanShowBanner;
-}
-bool CanShowNativeNow() {
-  NativeAdsManager* n = NativeAdsManager::Instance();
-  return !n || n->CanShowNative;
-}
 
 void HideLevelPlayBanner() {
   if (auto* lp = ads::LevelPlayAdsContract::Instance()) lp->HideBanner();
@@ -421,7 +411,7 @@ void GoogleAdsManager::ShowBanner() {
 }
 
 void GoogleAdsManager::RequestBanner() {
-  if (!CanShowBannerNow()) return;
+  if (!net::CanShowBanner()) return;
   std::string unit = Unit(net::HaveMemory() ? &AdsConfigAndroid::BannerID : &AdsConfigAndroid::LowBanner);
   if (unit.empty()) OnBannerFailed();  // the request still goes ahead
   ClearMemory();
@@ -436,7 +426,7 @@ void GoogleAdsManager::RequestBanner() {
 }
 
 void GoogleAdsManager::RequestSecondBanner() {
-  if (!CanShowBannerNow()) return;
+  if (!net::CanShowBanner()) return;
   std::string unit = Unit(&AdsConfigAndroid::LowBanner);
   if (unit.empty()) OnBannerFailed();
   DestroyBanner();
@@ -515,7 +505,7 @@ void GoogleAdsManager::ShowCollapsibleBanner() {
 }
 
 void GoogleAdsManager::RequestCollapsibleBanner() {
-  if (!CanShowBannerNow()) return;
+  if (!net::CanShowBanner()) return;
   std::string unit = Unit(&AdsConfigAndroid::CollapsibleBannerID);
   if (unit.empty()) OnBannerCollapsibleFailed();
   ClearMemory();
@@ -597,7 +587,7 @@ void GoogleAdsManager::RequestNativeBanner() {
 void GoogleAdsManager::RequestSecondNativeBanner() { MakeNativeBanner(Unit(&AdsConfigAndroid::LowNativeBanner)); }
 
 void GoogleAdsManager::MakeNativeBanner(const std::string& unit) {
-  if (!CanShowNativeNow()) return;
+  if (!net::CanShowNative()) return;
   if (unit.empty()) OnNativeFailed();
   DestroyNativeBanner();
   nativeBanner = admob::BannerView::Create(unit, NativeSize(), GetNativeBannerPos());
@@ -631,7 +621,7 @@ eng::Routine GoogleAdsManager::NativeFailed() {
   nativeBanner = nullptr;
   MaxAdsManager* max = MaxAdsManager::Instance();
   if (max && !max->mrecAdUnitId.empty()) max->ShowNativeBanner();
-  else if (CanShowNativeNow()) ads::ShowSlot(&ads::InHouseAdsContract::NativeInHouse);
+  else if (net::CanShowNative()) ads::ShowSlot(&ads::InHouseAdsContract::NativeInHouse);
 }
 
 void GoogleAdsManager::HideNativeBanner() {

@@ -4,7 +4,6 @@
 
 #include "ads/core/AdsConfig.h"
 #include "ads/core/AdsHost.h"
-#include "ads/core/NativeAdsManager.h"
 #include "ads/networks/DeviceTypeChecker.h"
 #include "ads/networks/NetworkCommon.h"
 #include "platform/engine/Log.h"
@@ -18,11 +17,6 @@ using namespace AnalyticsEvent;
 namespace {
 
 lp::IronSource& Agent() { return lp::IronSource::Agent(); }
-
-bool CanShowBannerNow() {
-  NativeAdsManager* n = NativeAdsManager::Instance();
-  return !n || n->CanShowBanner;
-}
 
 std::string ErrorText(const char* event, const lp::IronSourceError& e) {
   return fmt::format("{} code: {} description: {}", event, e.getCode(), e.getDescription());
@@ -165,7 +159,7 @@ lp::IronSourceBannerPosition LevelPlayAdsManager::GetBannerPos() const {
 }
 
 void LevelPlayAdsManager::ShowBanner() {
-  if (!CanShowBannerNow()) return;
+  if (!net::CanShowBanner()) return;
   if (Key().empty()) OnBannerFailed();  // the load still goes to the plugin
   HideBanner();
   ads::AdsHost* host = ads::AdsHost::Instance();
@@ -192,7 +186,7 @@ void LevelPlayAdsManager::OnBannerFailed() { StartCoroutine(BannerFailed()); }
 eng::Routine LevelPlayAdsManager::BannerFailed() {
   co_await eng::WaitRealtime(0.1);
   HideBanner();
-  if (CanShowBannerNow()) net::ShowInHouseBanner();
+  if (net::CanShowBanner()) net::ShowInHouseBanner();
 }
 
 void LevelPlayAdsManager::LoadDebugger() { Agent().launchTestSuite(); }

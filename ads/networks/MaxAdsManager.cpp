@@ -5,7 +5,6 @@
 #include "ads/core/AdsConfig.h"
 #include "ads/core/AdsHost.h"
 #include "ads/core/InHouseSlot.h"
-#include "ads/core/NativeAdsManager.h"
 #include "ads/networks/DeviceTypeChecker.h"
 #include "ads/networks/NetworkCommon.h"
 #include "platform/device/Device.h"
@@ -23,14 +22,6 @@ namespace {
 
 void SetCanShowAppOpen(bool value) {
   if (auto* g = ads::GoogleAdsContract::Instance()) g->CanShowAppOpen = value;
-}
-bool CanShowBannerNow() {
-  NativeAdsManager* n = NativeAdsManager::Instance();
-  return !n || n->CanShowBanner;
-}
-bool CanShowNativeNow() {
-  NativeAdsManager* n = NativeAdsManager::Instance();
-  return !n || n->CanShowNative;
 }
 
 }  // namespace
@@ -317,7 +308,7 @@ max::AdViewPosition MaxAdsManager::GetBannerPos() const {
 }
 
 void MaxAdsManager::ShowBanner() {
-  if (!CanShowBannerNow() || bannerAdUnitId.empty()) return;
+  if (!net::CanShowBanner() || bannerAdUnitId.empty()) return;
   HideBanner();
   GetIds();
   ads::AdsHost* host = ads::AdsHost::Instance();
@@ -352,7 +343,7 @@ void MaxAdsManager::OnBannerFailed() { StartCoroutine(BannerFailed()); }
 eng::Routine MaxAdsManager::BannerFailed() {
   co_await eng::WaitRealtime(0.1);
   HideBanner();
-  if (CanShowBannerNow()) net::ShowInHouseBanner();
+  if (net::CanShowBanner()) net::ShowInHouseBanner();
   net::LogEvent(Banner_Failed);
 }
 
@@ -372,7 +363,7 @@ max::AdViewPosition MaxAdsManager::GetNativeBannerPos() const {
 }
 
 void MaxAdsManager::ShowNativeBanner() {
-  if (!CanShowNativeNow() || mrecAdUnitId.empty()) return;
+  if (!net::CanShowNative() || mrecAdUnitId.empty()) return;
   GetIds();
   HideNativeBanner();
   MaxSdk::CreateMRec(mrecAdUnitId, {GetNativeBannerPos(), false});
@@ -398,7 +389,7 @@ void MaxAdsManager::OnNativeFailed() { StartCoroutine(NativeFailed()); }
 eng::Routine MaxAdsManager::NativeFailed() {
   co_await eng::WaitRealtime(0.1);
   HideNativeBanner();
-  if (CanShowNativeNow()) ads::ShowSlot(&ads::InHouseAdsContract::NativeInHouse);
+  if (net::CanShowNative()) ads::ShowSlot(&ads::InHouseAdsContract::NativeInHouse);
   net::LogEvent(N_Banner_Failed);
 }
 

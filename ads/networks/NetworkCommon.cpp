@@ -3,6 +3,7 @@
 #include "ads/core/AdsConfig.h"
 #include "ads/core/AdsHost.h"
 #include "ads/core/InHouseSlot.h"
+#include "ads/core/NativeAdsManager.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "services/LabAnalytics.h"
 
@@ -29,6 +30,16 @@ AdsConfigAndroid* CurrentIds() {
 std::string Id(std::string AdsConfigAndroid::*field) {
   AdsConfigAndroid* ids = CurrentIds();
   return ids ? ids->*field : std::string();
+}
+
+bool CanShowBanner() {
+  NativeAdsManager* n = NativeAdsManager::Instance();
+  return !n || n->CanShowBanner;
+}
+
+bool CanShowNative() {
+  NativeAdsManager* n = NativeAdsManager::Instance();
+  return !n || n->CanShowNative;
 }
 
 void HideInHouseBanners() {

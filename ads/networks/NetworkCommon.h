@@ -21,6 +21,10 @@ AdsConfigAndroid* CurrentIds();
 // An identifier of the current configuration; empty when there is none.
 std::string Id(std::string AdsConfigAndroid::*field);
 
+// The native-slot panel's permissions (both true when there is no panel).
+bool CanShowBanner();
+bool CanShowNative();
+
 // BannerInHouse, then LargeBannerInHouse.
 void HideInHouseBanners();
 void HideInHouseNative();
