@@ -401,41 +401,38 @@ admob::AdPosition GoogleAdsManager::GetNativeBannerPos() const {
 void GoogleAdsManager::ShowBanner() {
   ads::AdsHost* host = ads::AdsHost::Instance();
   BannerBehavior behaviour = host ? host->BannerBehaviourOnHide : BannerBehavior::DestroyBanner;
-  if (behaviour == BannerBehavior::HideBanner) {
-    if (bannerView) bannerView->Show();
-    else RequestBanner();
-  } else if (behaviour == BannerBehavior::DestroyBanner) {
-    RequestBanner();
-  }
+  ShowOrRequest(bannerView, behaviour == BannerBehavior::HideBanner, behaviour == BannerBehavior::DestroyBanner,
+                &GoogleAdsManager::RequestBanner);
   net::HideInHouseBanners();
 }
 
-void GoogleAdsManager::RequestBanner() {
-  if (!net::CanShowBanner()) return;
-  std::string unit = Unit(net::HaveMemory() ? &AdsConfigAndroid::BannerID : &AdsConfigAndroid::LowBanner);
-  if (unit.empty()) OnBannerFailed();  // the request still goes ahead
-  ClearMemory();
-  DestroyBanner();
-  ads::AdsHost* host = ads::AdsHost::Instance();
-  admob::AdSize size = admob::AdSize::Banner();
-  if (!host || !BannerSize(host->Banner, size)) return;
-  bannerView = admob::BannerView::Create(unit, size, GetBannerPos());
-  eng::Debug::Log("orvel => Requsting Admob First Banner");
-  SubscribeBanner(*bannerView, false);
-  bannerView->LoadAd(CreateAdRequest());
+void GoogleAdsManager::ShowOrRequest(const std::shared_ptr<admob::BannerView>& view, bool showHeld, bool fresh,
+                                     void (GoogleAdsManager::*request)()) {
+  if (showHeld) {
+    if (view) view->Show();
+    else (this->*request)();
+  } else if (fresh) {
+    (this->*request)();
+  }
 }
 
-void GoogleAdsManager::RequestSecondBanner() {
+void GoogleAdsManager::RequestBanner() {
+  MakeBanner(Unit(net::HaveMemory() ? &AdsConfigAndroid::BannerID : &AdsConfigAndroid::LowBanner), false);
+}
+
+void GoogleAdsManager::RequestSecondBanner() { MakeBanner(Unit(&AdsConfigAndroid::LowBanner), true); }
+
+void GoogleAdsManager::MakeBanner(const std::string& unit, bool second) {
   if (!net::CanShowBanner()) return;
-  std::string unit = Unit(&AdsConfigAndroid::LowBanner);
-  if (unit.empty()) OnBannerFailed();
+  if (unit.empty()) OnBannerFailed();  // the request still goes ahead
+  if (!second) ClearMemory();
   DestroyBanner();
   ads::AdsHost* host = ads::AdsHost::Instance();
   admob::AdSize size = admob::AdSize::Banner();
   if (!host || !BannerSize(host->Banner, size)) return;
   bannerView = admob::BannerView::Create(unit, size, GetBannerPos());
-  eng::Debug::Log("orvel => Requsting Admob Second Banner");
-  SubscribeBanner(*bannerView, true);
+  eng::Debug::Log(second ? "orvel => Requsting Admob Second Banner" : "orvel => Requsting Admob First Banner");
+  SubscribeBanner(*bannerView, second);
   bannerView->LoadAd(CreateAdRequest());
 }
 
@@ -495,12 +492,8 @@ void GoogleAdsManager::DestroyBanner() {
 void GoogleAdsManager::ShowCollapsibleBanner() {
   ads::AdsHost* host = ads::AdsHost::Instance();
   BannerBehavior behaviour = host ? host->BannerBehaviourOnHide : BannerBehavior::DestroyBanner;
-  if (behaviour == BannerBehavior::HideBanner) {
-    if (bannercollapsible) bannercollapsible->Show();
-    else RequestCollapsibleBanner();
-  } else if (behaviour == BannerBehavior::DestroyBanner) {
-    RequestCollapsibleBanner();
-  }
+  ShowOrRequest(bannercollapsible, behaviour == BannerBehavior::HideBanner, behaviour == BannerBehavior::DestroyBanner,
+                &GoogleAdsManager::RequestCollapsibleBanner);
   net::HideInHouseBanners();
 }
 
@@ -571,12 +564,8 @@ void GoogleAdsManager::DestroyCollapsibleBanner() {
 void GoogleAdsManager::ShowNativeBanner() {
   ads::AdsHost* host = ads::AdsHost::Instance();
   NativeBehavior behaviour = host ? host->NativeBehaviourOnHide : NativeBehavior::DestroyNative;
-  if (behaviour == NativeBehavior::HideNative) {
-    if (nativeBanner) nativeBanner->Show();
-    else RequestNativeBanner();
-  } else if (behaviour == NativeBehavior::DestroyNative) {
-    RequestNativeBanner();
-  }
+  ShowOrRequest(nativeBanner, behaviour == NativeBehavior::HideNative, behaviour == NativeBehavior::DestroyNative,
+                &GoogleAdsManager::RequestNativeBanner);
   net::HideInHouseNative();
 }
 

@@ -102,7 +102,12 @@ class GoogleAdsManager : public ads::GoogleAdsContract {
   void SubscribeBanner(sdk::admob::BannerView& view, bool second);
   void SubscribeCollapsible(sdk::admob::BannerView& view);
   void SubscribeNative(sdk::admob::BannerView& view);
+  // The first or second main-banner request for `unit`.
+  void MakeBanner(const std::string& unit, bool second);
   void MakeNativeBanner(const std::string& unit);
+  // The slot's held view shown again (showHeld; a request when none is held), or a fresh request.
+  void ShowOrRequest(const std::shared_ptr<sdk::admob::BannerView>& view, bool showHeld, bool fresh,
+                     void (GoogleAdsManager::*request)());
   eng::Routine BannerFailed();
   eng::Routine CollapsibleFailed();
   eng::Routine NativeFailed();

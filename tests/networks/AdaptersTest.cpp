@@ -364,6 +364,47 @@ TEST_F(AdaptersTest, NativeFailureGoesToMaxWhenItHasAUnitElseToTheInHouseNative)
   EXPECT_TRUE(google->NativeStatus());
 }
 
+// HideBanner / HideNative: a hidden view is shown again without a request; Destroy*: a fresh request each time.
+TEST_F(AdaptersTest, ShowingAgainFollowsTheBehaviourOnHide) {
+  struct Slot {
+    const char* name;
+    Format format;
+    std::function<void(bool keep)> behaviour;
+    std::function<void()> show, hide;
+  };
+  std::vector<Slot> slots = {
+      {"banner", Format::Banner,
+       [&](bool keep) { host->BannerBehaviourOnHide = keep ? BannerBehavior::HideBanner : BannerBehavior::DestroyBanner; },
+       [&] { google->ShowBanner(); }, [&] { google->HideBanner(); }},
+      {"collapsible", Format::Banner,
+       [&](bool keep) { host->BannerBehaviourOnHide = keep ? BannerBehavior::HideBanner : BannerBehavior::DestroyBanner; },
+       [&] { google->ShowCollapsibleBanner(); }, [&] { google->HideCollapsibleBanner(); }},
+      {"native", Format::MRec,
+       [&](bool keep) { host->NativeBehaviourOnHide = keep ? NativeBehavior::HideNative : NativeBehavior::DestroyNative; },
+       [&] { google->ShowNativeBanner(); }, [&] { google->HideNativeBanner(); }},
+  };
+  for (const Slot& slot : slots)
+    for (bool keep : {true, false}) {
+      SCOPED_TRACE(std::string(slot.name) + (keep ? " hide" : " destroy"));
+      slot.behaviour(keep);
+      int before = Requests(Network::AdMob, slot.format);
+      slot.show();
+      Run(1);
+      ASSERT_EQ(sim.onScreen().size(), 1u);
+      uint64_t first = sim.onScreen()[0].id;
+      slot.hide();
+      Frame();
+      EXPECT_TRUE(sim.onScreen().empty());
+      slot.show();
+      Run(1);
+      ASSERT_EQ(sim.onScreen().size(), 1u);
+      EXPECT_EQ(Requests(Network::AdMob, slot.format), before + (keep ? 1 : 2));
+      EXPECT_EQ(sim.onScreen()[0].id == first, keep);
+      slot.hide();
+      Frame();
+    }
+}
+
 TEST_F(AdaptersTest, TabletSizesAndTheDeviceRule) {
   struct Case { int w, h; float dpi; ENUM_Device_Type type; };
   for (Case c : {Case{1600, 1080, 400, ENUM_Device_Type::Phone}, Case{2048, 1536, 264, ENUM_Device_Type::Tablet},
