@@ -183,7 +183,8 @@ function loop(now) {
   const w = canvas.clientWidth, h = canvas.clientHeight;
   const size = renderer.getSize(new THREE.Vector2());
   if (size.x !== w || size.y !== h) { renderer.setSize(w, h, false); dirty = true; }
-  if (dirty && !window.__noRender) {
+  // __renderEveryFrame: the browser test measures how fast the view can be drawn.
+  if ((dirty || window.__renderEveryFrame) && !window.__noRender) {
     dirty = false;
     camera.aspect = w / Math.max(h, 1);
     camera.updateProjectionMatrix();

@@ -38,6 +38,10 @@ constexpr double kStoreEverySeconds = 0.25;
 double R(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
 json V(eng::Vec3 v) { return json::array({R(v.x), R(v.y), R(v.z)}); }
 json C(eng::Color c) { return json::array({R(c.r), R(c.g), R(c.b), R(c.a)}); }
+// A screen rectangle as the page places it, from the top of the screen; the screen measures from the bottom.
+json FromTop(const eng::Rect& r, float screenHeight) {
+  return json::array({R(r.x), R(screenHeight - (r.y + r.height)), R(r.width), R(r.height)});
+}
 
 bool HasType(const eng::GameObject& go, std::string_view type) {
   for (const auto& c : go.components())
@@ -213,7 +217,7 @@ void StateBuilder::Ui(Frame& f) {
   std::function<json(eng::GameObject&, float)> node = [&](eng::GameObject& go, float alpha) -> json {
     json n = {{"p", go.path()}, {"n", go.name}};
     if (const eng::ScreenElement* e = layout.Find(&go)) {
-      n["r"] = {R(e->rect.x), R(height - (e->rect.y + e->rect.height)), R(e->rect.width), R(e->rect.height)};
+      n["r"] = FromTop(e->rect, height);
       if (e->raycastTarget) n["hit"] = true;
     }
     for (eng::CanvasGroup* g : go.GetComponents<eng::CanvasGroup>())
@@ -294,24 +298,21 @@ void StateBuilder::Dialogs(Frame& f) {
   f.entries["dialogs"] = json{{"popups", popups}, {"consent", consent}, {"purchase", purchase}}.dump();
 
   // Adverts on screen, and whatever else covers it, with what a person can do about them.
+  const float height = eng::ScreenSize(engine_).y;
   json adverts = json::array();
   for (const auto& a : sdk::adsim::AdSim::Of(engine_).onScreen())
     adverts.push_back({{"id", a.id}, {"network", sdk::adsim::NetworkName(a.network)},
                        {"format", sdk::adsim::FormatName(a.format)}, {"unit", a.unit}, {"fullScreen", a.fullScreen},
-                       {"r", {R(a.rect.x), R(a.rect.y), R(a.rect.width), R(a.rect.height)}},
+                       {"r", FromTop(a.rect, height)},
                        {"closeOffered", a.closeOffered}, {"watching", a.watching}, {"shownAt", R(a.shownAt)},
                        {"duration", R(a.duration)}});
   json covers = json::array();
-  const float height = eng::ScreenSize(engine_).y;
   for (const auto& c : eng::ScreenCovers::Of(engine_).entries())
-    covers.push_back({{"id", c.id}, {"name", c.cover.name}, {"fullScreen", c.cover.fullScreen},
-                      {"r", {R(c.cover.rect.x), R(height - (c.cover.rect.y + c.cover.rect.height)),
-                             R(c.cover.rect.width), R(c.cover.rect.height)}}});
+    covers.push_back({{"id", c.id}, {"name", c.cover.name}, {"fullScreen", c.cover.fullScreen}, {"r", FromTop(c.cover.rect, height)}});
   json inHouse = json::array();
   for (const auto& a : crosspromo::InHouseOnScreen(engine_))
     inHouse.push_back({{"slot", a.slot}, {"path", a.path}, {"game", a.game}, {"title", a.title},
-                       {"fullScreen", a.fullScreen},
-                       {"r", {R(a.rect.x), R(height - (a.rect.y + a.rect.height)), R(a.rect.width), R(a.rect.height)}}});
+                       {"fullScreen", a.fullScreen}, {"r", FromTop(a.rect, height)}});
   f.entries["adverts"] = json{{"onScreen", adverts}, {"covers", covers}, {"inHouse", inHouse}}.dump();
 }
 

@@ -17,6 +17,8 @@
 #include "app/serve/Protocol.h"
 #include "app/serve/Server.h"
 #include "app/serve/State.h"
+#include "platform/device/Device.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "tests/support/GameWorld.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +147,30 @@ TEST(FrameEventTest, APageIsSentEverythingOnceThenOnlyWhatChanged) {
   EXPECT_EQ(serve::FrameEvent(&b, b), "");  // nothing changed: nothing to send
 }
 
+TEST(StateTest, BannersArePlacedOnThePageWhereTheScreenShowsThem) {
+  testing_support::GameWorld world;
+  eng::Device::Current().SetResolution(1080, 2400, true);  // 420 dpi: a 50-point banner is 131.25 pixels
+  auto& sim = sdk::adsim::AdSim::Of(world.engine);
+  std::vector<sdk::adsim::AdvertPtr> loaded;
+  for (int i = 0; i < 2; ++i)
+    sim.Load(sdk::adsim::Network::AdMob, sdk::adsim::Format::Banner, "b",
+             [&](const sdk::adsim::LoadResult& r) { loaded.push_back(r.advert); });
+  world.Run(2);
+  ASSERT_EQ(loaded.size(), 2u);
+  ASSERT_TRUE(loaded[0] && loaded[1]);
+  sim.PlaceBanner(loaded[0], {"top"}, [](const sdk::adsim::ShowEvent&) {});
+  sim.PlaceBanner(loaded[1], {"bottom-left"}, [](const sdk::adsim::ShowEvent&) {});
+  serve::StateBuilder builder(world.engine, nullptr);
+  json adverts = json::parse(builder.Build({})->entries.at("adverts"));
+  ASSERT_EQ(adverts["onScreen"].size(), 2u);
+  // The page counts from the top: the top banner at 0, the bottom one a banner's height above 2400.
+  EXPECT_EQ(adverts["onScreen"][0]["r"], json::parse("[120, 0, 840, 131.25]"));
+  EXPECT_EQ(adverts["onScreen"][1]["r"], json::parse("[0, 2268.75, 840, 131.25]"));
+  // What they cover is the same rectangle.
+  ASSERT_EQ(adverts["covers"].size(), 2u);
+  EXPECT_EQ(adverts["covers"][0]["r"], adverts["onScreen"][0]["r"]);
+}
+
 // A booted game served on a free loopback port, its engine running on a thread of the test.
 class LiveServer : public ::testing::Test {
  protected:
@@ -186,6 +212,23 @@ class LiveServer : public ::testing::Test {
     auto res = Client().Post("/input", body, "application/json");
     status = res ? res->status : -1;
     return res ? json::parse(res->body, nullptr, false) : json();
+  }
+  // Whether a fresh stream's "meta" comes to satisfy `want` within a few seconds.
+  bool StreamShows(const std::function<bool(const json&)>& want) {
+    bool seen = false;
+    httplib::Client c = Client();
+    std::string buffer;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    c.Get("/events", [&](const char* d, size_t n) {
+      buffer.append(d, n);
+      for (size_t end; !seen && (end = buffer.find("\n\n")) != std::string::npos; buffer.erase(0, end + 2)) {
+        if (buffer.rfind("data: ", 0) != 0) continue;
+        json event = json::parse(buffer.substr(6, end - 6), nullptr, false);
+        if (event.is_object() && event["set"].contains("meta")) seen = want(event["set"]["meta"]);
+      }
+      return !seen && std::chrono::steady_clock::now() < until;
+    });
+    return seen;
   }
   // The first event of a fresh stream: the full state.
   json Snapshot() {
@@ -253,6 +296,20 @@ TEST_F(LiveServer, TwoPagesBothSeeTheGameAndTheirInputIsAppliedInOrder) {
     });
   for (auto& s : senders) s.join();
   EXPECT_EQ(answered.load(), 10);
+  // One page hands the game to the player, the other changes its speed, the first takes control back:
+  // each page's stream shows the other's input, applied in the order it came.
+  int status = 0;
+  Post(R"({"action":"watch","speed":2,"levels":"0"})", status);
+  ASSERT_EQ(status, 200);
+  Post(R"({"action":"speed","speed":8})", status);
+  ASSERT_EQ(status, 200);
+  EXPECT_TRUE(StreamShows([](const json& m) { return m["watching"] == true && m["speed"] == 8; }));
+  Post(R"({"action":"takeControl"})", status);
+  EXPECT_TRUE(StreamShows([](const json& m) { return m["watching"] == false && m["speed"] == 1; }));
+  // Too late now: the player no longer plays.
+  json late = Post(R"({"action":"speed","speed":4})", status);
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(late["error"], "the player is not playing");
 }
 
 TEST_F(LiveServer, ATakenPortIsReplacedByAFreeOneAndSaidSo) {

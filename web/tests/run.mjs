@@ -86,11 +86,16 @@ await run({
     const marker = await stateOf(page, 'o:Levels/Level0/Task1/Path/KitchenDoor');
     if (!marker || marker.kind !== 'marker') throw new Error(`no marker for task 1: ${JSON.stringify(marker)}`);
     await walkWithKeys(page, marker.c, () => shown(page, 'Levels/Level0/LevelUI/Tasks/Task2'));
+    const walking = await page.evaluate(() => ({ viewFps: window.__metrics.viewFps, bytesPerSecond: window.__metrics.bytesPerSecond }));
     if (await shown(page, 'Levels/Level0/LevelUI/Tasks/Task1')) throw new Error('task 1 still shown after task 2 began');
 
-    // A few seconds of how the page keeps up in a level.
-    await page.waitForTimeout(2000);
+    // How the page keeps up in a level: standing, and with the view drawn on every frame.
+    await page.waitForTimeout(2200);
     const metrics = await page.evaluate(() => window.__metrics);
+    await page.evaluate(() => { window.__renderEveryFrame = true; });
+    await page.waitForTimeout(2200);
+    const drawn = await page.evaluate(() => ({ fps: window.__metrics.viewFps, renderMs: window.__metrics.renderMs }));
+    await page.evaluate(() => { window.__renderEveryFrame = false; });
     await page.screenshot({ path: join(artifacts, 'level0.png') });
 
     // A skip puts the loading screen over the level; a tap on the skip button under it presses nothing.
@@ -108,8 +113,9 @@ await run({
 
     const lat = [...metrics.latencies].sort((a, b) => a - b);
     const pct = (q) => lat.length ? lat[Math.min(lat.length - 1, Math.floor(q * lat.length))] : null;
-    const figures = { pageFps: metrics.fps, viewFps: metrics.viewFps, keyToMoveMs: { samples: lat.length, median: pct(0.5), p95: pct(0.95) },
-      streamBytesPerSecond: metrics.bytesPerSecond, refusedTap: reply.error };
+    const figures = { pageFps: metrics.fps, viewFpsDrawingEveryFrame: drawn.fps, renderMs: drawn.renderMs,
+      viewFpsWalking: walking.viewFps, keyToMoveMs: { samples: lat.length, median: pct(0.5), p95: pct(0.95) },
+      streamBytesPerSecond: { walking: walking.bytesPerSecond, standing: metrics.bytesPerSecond }, refusedTap: reply.error };
     writeFileSync(join(artifacts, 'figures.json'), JSON.stringify(figures, null, 2));
     console.log('     figures:', JSON.stringify(figures));
   },
