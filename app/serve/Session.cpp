@@ -60,7 +60,8 @@ void Hub::Join() {
 
 void Hub::Leave() {
   std::lock_guard lock(mutex_);
-  --clients_;
+  // Nobody watches, so no frames are built: the next page to come must not start from this old one.
+  if (--clients_ == 0) latest_.reset();
 }
 
 int Hub::clients() const {

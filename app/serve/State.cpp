@@ -1,5 +1,6 @@
 #include "app/serve/State.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -49,18 +50,36 @@ bool HasType(const eng::GameObject& go, std::string_view type) {
   return false;
 }
 
+// How a material looks from afar: its colour times the mean of its texture (a skin's colours are mostly
+// in its textures). A large texture is sampled on a grid of at most 16 x 16 points.
+eng::Color Shade(const eng::Material& m) {
+  eng::Color c = m.color;
+  if (const eng::Texture2D* t = m.mainTexture.get(); t && !t->GetRawTextureData().empty()) {
+    const int stepX = std::max(1, t->width() / 16), stepY = std::max(1, t->height() / 16);
+    double r = 0, g = 0, b = 0, a = 0;
+    int n = 0;
+    for (int y = stepY / 2; y < t->height(); y += stepY)
+      for (int x = stepX / 2; x < t->width(); x += stepX, ++n) {
+        eng::Color p = t->GetPixel(x, y);
+        r += p.r, g += p.g, b += p.b, a += p.a;
+      }
+    if (n > 0) c = {c.r * float(r / n), c.g * float(g / n), c.b * float(b / n), c.a * float(a / n)};
+  }
+  return c;
+}
+
 // The colours of every material on the renderers at or below `go`, in order.
 json MaterialColours(eng::GameObject& go) {
   json out = json::array();
   for (eng::Renderer* r : go.GetComponentsInChildren<eng::Renderer>())
     if (r->enabled())
       for (const auto& m : r->sharedMaterials)
-        if (m) out.push_back(C(m->color));
+        if (m) out.push_back(C(Shade(*m)));
   return out;
 }
 
 eng::Color FirstColour(eng::GameObject& go) {
-  if (auto* r = go.GetComponent<eng::Renderer>(); r && r->sharedMaterial()) return r->sharedMaterial()->color;
+  if (auto* r = go.GetComponent<eng::Renderer>(); r && r->sharedMaterial()) return Shade(*r->sharedMaterial());
   return eng::Color::white();
 }
 

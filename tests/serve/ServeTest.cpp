@@ -18,6 +18,8 @@
 #include "app/serve/Server.h"
 #include "app/serve/State.h"
 #include "platform/device/Device.h"
+#include "platform/media/Renderer.h"
+#include "platform/sdk/controllers/Controllers.h"
 #include "platform/sdk/adsim/AdSim.h"
 #include "tests/support/GameWorld.h"
 
@@ -147,6 +149,29 @@ TEST(FrameEventTest, APageIsSentEverythingOnceThenOnlyWhatChanged) {
   EXPECT_EQ(serve::FrameEvent(&b, b), "");  // nothing changed: nothing to send
 }
 
+TEST(StateTest, TheCharacterIsDrawnInTheColoursOfItsCurrentMaterials) {
+  testing_support::GameWorld world;
+  eng::GameObject* player = world.Create("Player");
+  player->AddComponent<sdk::controllers::ThirdPersonController>();
+  auto* body = world.Create("Body", &player->transform())->AddComponent<eng::SkinnedMeshRenderer>();
+  // A skin's colour is in its texture: half red, half blue reads as purple; the material's colour tints it.
+  auto cloth = std::make_shared<eng::Material>();
+  cloth->mainTexture = std::make_shared<eng::Texture2D>(2, 2);
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y) cloth->mainTexture->SetPixel(x, y, x ? eng::Color{0, 0, 1, 1} : eng::Color{1, 0, 0, 1});
+  auto hair = std::make_shared<eng::Material>();
+  hair->color = {0.5f, 0.25f, 0, 1};
+  body->sharedMaterials = {cloth, hair};
+  serve::StateBuilder builder(world.engine, nullptr);
+  json drawn = json::parse(builder.Build({})->entries.at("o:Player"));
+  EXPECT_EQ(drawn["kind"], "character");
+  EXPECT_EQ(drawn["colours"], json::parse("[[0.5, 0, 0.5, 1], [0.5, 0.25, 0, 1]]"));
+  // A new outfit (the shop swaps the materials) is seen at once.
+  body->sharedMaterials = {hair};
+  drawn = json::parse(builder.Build({})->entries.at("o:Player"));
+  EXPECT_EQ(drawn["colours"], json::parse("[[0.5, 0.25, 0, 1]]"));
+}
+
 TEST(StateTest, BannersArePlacedOnThePageWhereTheScreenShowsThem) {
   testing_support::GameWorld world;
   eng::Device::Current().SetResolution(1080, 2400, true);  // 420 dpi: a 50-point banner is 131.25 pixels
@@ -268,9 +293,11 @@ TEST_F(LiveServer, BadInputGetsA400AndTheGameGoesOn) {
   reply = Post(R"({"action":"answerPopup","id":99,"button":0})", status);
   EXPECT_EQ(status, 400);
 
-  // A reconnecting page sees the game further on, after all of that.
+  // A page that comes back half a second later (about 15 frames at 30 a second) sees the game as it is
+  // then, not as it was when the last page left.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   json after = Snapshot();
-  EXPECT_GT(after["set"]["meta"]["frame"].get<int64_t>(), frame);
+  EXPECT_GE(after["set"]["meta"]["frame"].get<int64_t>(), frame + 5);
   EXPECT_TRUE(after["set"].contains("store"));
 }
 
