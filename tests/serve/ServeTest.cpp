@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "app/serve/State.h"
 #include "platform/device/Device.h"
 #include "platform/media/Renderer.h"
+#include "platform/sdk/consent/Consent.h"
 #include "platform/sdk/controllers/Controllers.h"
 #include "platform/sdk/adsim/AdSim.h"
 #include "tests/support/GameWorld.h"
@@ -238,8 +240,8 @@ class LiveServer : public ::testing::Test {
     status = res ? res->status : -1;
     return res ? json::parse(res->body, nullptr, false) : json();
   }
-  // Whether a fresh stream's "meta" comes to satisfy `want` within a few seconds.
-  bool StreamShows(const std::function<bool(const json&)>& want) {
+  // Whether a fresh stream's entry `key` comes to satisfy `want` within a few seconds.
+  bool StreamShows(const std::string& key, const std::function<bool(const json&)>& want) {
     bool seen = false;
     httplib::Client c = Client();
     std::string buffer;
@@ -249,11 +251,22 @@ class LiveServer : public ::testing::Test {
       for (size_t end; !seen && (end = buffer.find("\n\n")) != std::string::npos; buffer.erase(0, end + 2)) {
         if (buffer.rfind("data: ", 0) != 0) continue;
         json event = json::parse(buffer.substr(6, end - 6), nullptr, false);
-        if (event.is_object() && event["set"].contains("meta")) seen = want(event["set"]["meta"]);
+        if (event.is_object() && event["set"].contains(key)) seen = want(event["set"][key]);
       }
       return !seen && std::chrono::steady_clock::now() < until;
     });
     return seen;
+  }
+  // Runs `fn` on the engine's thread, between frames, as the game's own code would run.
+  template <typename Fn>
+  auto OnEngine(Fn fn) {
+    auto done = std::make_shared<std::promise<decltype(fn())>>();
+    auto result = done->get_future();
+    game->engine().mainThread()->Post([fn, done] {
+      if constexpr (std::is_void_v<decltype(fn())>) fn(), done->set_value();
+      else done->set_value(fn());
+    });
+    return result.get();
   }
   // The first event of a fresh stream: the full state.
   json Snapshot() {
@@ -330,13 +343,33 @@ TEST_F(LiveServer, TwoPagesBothSeeTheGameAndTheirInputIsAppliedInOrder) {
   ASSERT_EQ(status, 200);
   Post(R"({"action":"speed","speed":8})", status);
   ASSERT_EQ(status, 200);
-  EXPECT_TRUE(StreamShows([](const json& m) { return m["watching"] == true && m["speed"] == 8; }));
+  EXPECT_TRUE(StreamShows("meta", [](const json& m) { return m["watching"] == true && m["speed"] == 8; }));
   Post(R"({"action":"takeControl"})", status);
-  EXPECT_TRUE(StreamShows([](const json& m) { return m["watching"] == false && m["speed"] == 1; }));
+  EXPECT_TRUE(StreamShows("meta", [](const json& m) { return m["watching"] == false && m["speed"] == 1; }));
   // Too late now: the player no longer plays.
   json late = Post(R"({"action":"speed","speed":4})", status);
   EXPECT_EQ(status, 400);
   EXPECT_EQ(late["error"], "the player is not playing");
+}
+
+TEST_F(LiveServer, TheConsentDialogIsShownToThePageAndAnsweredFromIt) {
+  namespace consent = sdk::consent;
+  OnEngine([] {
+    consent::Consent::Get().ShowDialog(
+        consent::ConsentDialog().AddSectionWithToggle("Ads", "Ads Personalization", "Adverts for you", true));
+  });
+  EXPECT_TRUE(StreamShows("dialogs", [](const json& d) {
+    return d["consent"].is_object() && d["consent"]["sections"][0]["title"] == "Ads Personalization" &&
+           d["consent"]["sections"][0]["on"] == true;
+  }));
+  int status = 0;
+  Post(R"({"action":"consent","personalised":false})", status);
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(StreamShows("dialogs", [](const json& d) { return d["consent"].is_null(); }));
+  EXPECT_EQ(OnEngine([] { return consent::Consent::Get().GetConsentState("Ads"); }), consent::ConsentState::No);
+  json again = Post(R"({"action":"consent","personalised":true})", status);
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(again["error"], "no consent dialog on screen");
 }
 
 TEST_F(LiveServer, ATakenPortIsReplacedByAFreeOneAndSaidSo) {

@@ -1,7 +1,7 @@
 // Shared by the browser tests: a `game serve` on a fresh data folder, Debian's Chromium driven by
 // playwright-core, and small waits on what the page shows.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,12 +24,18 @@ const servers = new Set();
 process.on('exit', () => { for (const c of servers) c.kill('SIGTERM'); });
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
 
-// Tests play the game itself unless their name says adverts: the networks then fill nothing.
-export async function startGame(game, adverts = false) {
-  const data = mkdtempSync(join(tmpdir(), 'lifesim-web-'));
+// Tests play the game itself unless `adverts` is set: the networks then fill nothing. `device` is a
+// device profile (assets/devices/) to play on in place of the default one.
+export async function startGame(game, { adverts = false, device = null } = {}) {
+  const folder = mkdtempSync(join(tmpdir(), 'lifesim-web-'));
+  const data = join(folder, 'data');
   const noAdverts = fileURLToPath(new URL('../../assets/ads/nofill.json', import.meta.url));
-  const networks = adverts ? [] : ['--networks', noAdverts];
-  const child = spawn(game, ['--data', data, ...networks, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const options = adverts ? [] : ['--networks', noAdverts];
+  if (device) {
+    writeFileSync(join(folder, 'device.json'), JSON.stringify(device));
+    options.push('--device', join(folder, 'device.json'));
+  }
+  const child = spawn(game, ['--data', data, ...options, 'serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   servers.add(child);
   child.on('exit', () => servers.delete(child));
   let output = '';
@@ -49,7 +55,7 @@ export async function startGame(game, adverts = false) {
     async stop() {
       child.kill('SIGTERM');
       await new Promise((ok) => { if (child.exitCode !== null) ok(); else child.on('exit', ok); });
-      rmSync(data, { recursive: true, force: true });
+      rmSync(folder, { recursive: true, force: true });
     },
   };
 }
@@ -83,7 +89,8 @@ export async function run(tests) {
   try {
     for (const [name, fn] of Object.entries(tests)) {
       if (only.length && !only.includes(name)) continue;
-      const server = await startGame(game, name.includes('advert'));
+      // A test may name the device it plays on (`fn.device`); tests about adverts get networks that fill.
+      const server = await startGame(game, { adverts: name.includes('advert'), device: fn.device });
       const page = await newPage(browser, server.url);
       const started = Date.now();
       try {

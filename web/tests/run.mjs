@@ -1,8 +1,8 @@
-// Browser tests of `game serve`: a person plays level 0's first task with the keys, and the autoplay
-// player finishes level 0 at 16x. Run by ctest (web_browser) or `node web/tests/run.mjs [--game=PATH]`.
-import { writeFileSync } from 'node:fs';
+// Browser tests of `game serve`: a person plays level 0's first task with the keys, watches an advert,
+// answers a native popup on a small offline phone, and the autoplay player finishes level 0 at 16x. Run by ctest (web_browser) or `node web/tests/run.mjs [--game=PATH]`.
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { run, ui, artifacts } from './harness.mjs';
+import { run, ui, artifacts, repo } from './harness.mjs';
 
 const stateOf = (page, key) => page.evaluate((k) => window.__state.get(k), key);
 
@@ -131,6 +131,23 @@ await run({
     await page.waitForFunction(() => /AppOpen: Shown — \w+: shown/.test(document.getElementById('ads').textContent), null, { timeout: 5000 });
     await page.waitForFunction(() => /ad_impression/.test(document.getElementById('events').textContent), null, { timeout: 5000 });
   },
+
+  // A small phone without internet: the game warns once with a native popup; a person presses its button.
+  offline_phone_popup: Object.assign(async (page) => {
+    await page.waitForSelector('.dialog', { timeout: 20000 });
+    const title = await page.textContent('.dialog h3');
+    if (title !== 'Oops! No Internet Connection Found!') throw new Error(`unexpected popup: ${title}`);
+    await page.click('.dialog .buttons button');
+    await page.waitForSelector('.dialog', { state: 'detached', timeout: 5000 });
+    // The game heard the answer: the log, filtered, shows it.
+    await page.fill('#logFilter', 'ok button');
+    await page.waitForFunction(() => /Ok button Clicked/.test(document.getElementById('log').textContent), null, { timeout: 5000 });
+    const lines = await page.$$eval('#log li', (li) => li.map((l) => l.textContent));
+    if (!lines.every((l) => /ok button/i.test(l))) throw new Error(`the filter let through: ${lines.join(' | ')}`);
+    // The screen is this phone's: the splash is laid out over its 720 x 1600 pixels.
+    const splash = await stateOf(page, 'ui:SplashCanvas');
+    if (JSON.stringify(splash.r) !== '[0,0,720,1600]') throw new Error(`splash laid out at ${JSON.stringify(splash.r)}`);
+  }, { device: { ...JSON.parse(readFileSync(`${repo}/assets/devices/phone-2gb.json`)), internetReachability: 'NotReachable' } }),
 
   async watch_it_play_finishes_level0(page) {
     await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 });
