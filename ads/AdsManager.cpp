@@ -483,36 +483,19 @@ void AdsManager::ShowAds_RemoteConfig(uint64_t request) {
   // run their fall-back.
   for (char c : std::string(interstitial_value)) {
     switch (ads::NetworkOf(c)) {
-      case ads::AdNetwork::Max: {
-        const bool ready = !shown && maxAdsManager && maxAdsManager->isInterstitialLoaded();
-        Walked(request, "MAX", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Max ad");
-          ShowMaxAd();
-          shown = true;
-        }
+      case ads::AdNetwork::Max:
+        WalkNetwork(request, ads::AdNetwork::Max, shown,
+                    [&] { return maxAdsManager && maxAdsManager->isInterstitialLoaded(); }, [&] { ShowMaxAd(); });
         break;
-      }
-      case ads::AdNetwork::LevelPlay: {
-        const bool ready = !shown && levelPlayAdsManager && levelPlayAdsManager->isInterstitialLoaded();
-        Walked(request, "LevelPlay", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Ironsource ad");
-          ShowIronsourceAd();
-          shown = true;
-        }
+      case ads::AdNetwork::LevelPlay:
+        WalkNetwork(request, ads::AdNetwork::LevelPlay, shown,
+                    [&] { return levelPlayAdsManager && levelPlayAdsManager->isInterstitialLoaded(); },
+                    [&] { ShowIronsourceAd(); });
         break;
-      }
-      case ads::AdNetwork::AdMob: {
-        const bool ready = !shown && googleAdsManager && googleAdsManager->isInterstitialLoaded();
-        Walked(request, "AdMob", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Admob ad");
-          ShowAdmobAd();
-          shown = true;
-        }
+      case ads::AdNetwork::AdMob:
+        WalkNetwork(request, ads::AdNetwork::AdMob, shown,
+                    [&] { return googleAdsManager && googleAdsManager->isInterstitialLoaded(); }, [&] { ShowAdmobAd(); });
         break;
-      }
       case ads::AdNetwork::None:
         eng::Debug::LogError(std::string("Unknown ad network: ") + c);
         Walked(request, "in-house", true, false);
@@ -534,6 +517,22 @@ void AdsManager::ShowAds_RemoteConfig(uint64_t request) {
   }
   if (!shown) eng::Debug::Log(kNoAds);
   Finish(request, shown ? AdRequestResult::Shown : AdRequestResult::NothingReady);
+}
+
+void AdsManager::WalkNetwork(uint64_t request, ads::AdNetwork network, bool& shown, const std::function<bool()>& ready,
+                             const std::function<void()>& show, bool logTry) {
+  // Once an advert is shown, later network letters are skipped without asking for readiness.
+  const bool go = !shown && ready();
+  const char* name = network == ads::AdNetwork::Max ? "MAX" : network == ads::AdNetwork::LevelPlay ? "LevelPlay" : "AdMob";
+  Walked(request, name, go, shown);
+  if (!go) return;
+  if (logTry) {
+    eng::Debug::Log(network == ads::AdNetwork::Max         ? "Trying to show Max ad"
+                    : network == ads::AdNetwork::LevelPlay ? "Trying to show Ironsource ad"
+                                                           : "Trying to show Admob ad");
+  }
+  shown = true;  // set first: a reward callback may arrive inside the show
+  show();
 }
 
 void AdsManager::ShowAdmobAd() { googleAdsManager->ShowInterstitialAd(); }
@@ -573,36 +572,20 @@ void AdsManager::Rewarded_RemoteConfig(uint64_t request, RewardAction rewardedAc
   bool shown = false;
   for (char c : std::string(rewarded_value)) {
     switch (ads::NetworkOf(c)) {
-      case ads::AdNetwork::Max: {
-        const bool ready = !shown && maxAdsManager && maxAdsManager->isRewardedLoaded();
-        Walked(request, "MAX", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Max ad");
-          shown = true;
-          R_ShowMaxAd(callback);
-        }
+      case ads::AdNetwork::Max:
+        WalkNetwork(request, ads::AdNetwork::Max, shown,
+                    [&] { return maxAdsManager && maxAdsManager->isRewardedLoaded(); }, [&] { R_ShowMaxAd(callback); });
         break;
-      }
-      case ads::AdNetwork::LevelPlay: {
-        const bool ready = !shown && levelPlayAdsManager && levelPlayAdsManager->isRewardedLoaded();
-        Walked(request, "LevelPlay", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Ironsource ad");
-          shown = true;
-          R_ShowIronsourceAd(callback);
-        }
+      case ads::AdNetwork::LevelPlay:
+        WalkNetwork(request, ads::AdNetwork::LevelPlay, shown,
+                    [&] { return levelPlayAdsManager && levelPlayAdsManager->isRewardedLoaded(); },
+                    [&] { R_ShowIronsourceAd(callback); });
         break;
-      }
-      case ads::AdNetwork::AdMob: {
-        const bool ready = !shown && googleAdsManager && googleAdsManager->RewardedLoaded;
-        Walked(request, "AdMob", ready, shown);
-        if (ready) {
-          eng::Debug::Log("Trying to show Admob ad");
-          shown = true;
-          R_ShowAdmobAd(callback);
-        }
+      case ads::AdNetwork::AdMob:
+        WalkNetwork(request, ads::AdNetwork::AdMob, shown,
+                    [&] { return googleAdsManager && googleAdsManager->RewardedLoaded; },
+                    [&] { R_ShowAdmobAd(callback); });
         break;
-      }
       case ads::AdNetwork::None:
         eng::Debug::LogError(std::string("Unknown ad network: ") + c);
         Walked(request, "popup", true, false);
@@ -644,24 +627,16 @@ void AdsManager::AppOpen_RemoteConfig(uint64_t request) {
   bool shown = false;
   for (char c : std::string(appOpen_value)) {
     switch (ads::AppOpenNetworkOf(c)) {
-      case ads::AdNetwork::Max: {
-        const bool ready = !shown && maxAdsManager && maxAdsManager->IsHighAppOpenAdAvailable();
-        Walked(request, "MAX", ready, shown);
-        if (ready) {
-          ShowAppOpenAd_AppLovin();
-          shown = true;
-        }
+      case ads::AdNetwork::Max:
+        WalkNetwork(request, ads::AdNetwork::Max, shown,
+                    [&] { return maxAdsManager && maxAdsManager->IsHighAppOpenAdAvailable(); },
+                    [&] { ShowAppOpenAd_AppLovin(); }, /*logTry=*/false);
         break;
-      }
-      case ads::AdNetwork::AdMob: {
-        const bool ready = !shown && googleAdsManager && googleAdsManager->IsAppOpenAdAvailable();
-        Walked(request, "AdMob", ready, shown);
-        if (ready) {
-          ShowAppOpenAd_Admob();
-          shown = true;
-        }
+      case ads::AdNetwork::AdMob:
+        WalkNetwork(request, ads::AdNetwork::AdMob, shown,
+                    [&] { return googleAdsManager && googleAdsManager->IsAppOpenAdAvailable(); },
+                    [&] { ShowAppOpenAd_Admob(); }, /*logTry=*/false);
         break;
-      }
       default:
         Walked(request, "in-house", true, false);
         if (!(googleAdsManager && googleAdsManager->NativeStatus())) ads::ShowSlot(&ads::InHouseAdsContract::AppOpen);

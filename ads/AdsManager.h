@@ -188,6 +188,9 @@ class AdsManager : public ads::AdsHost {
   void Finish(uint64_t request, AdRequestResult result);
   AdRequestResult ResultOf(uint64_t request) const;
   void Walked(uint64_t request, const char* network, bool ready, bool shownBefore);
+  // One walk position naming a network: when nothing was shown yet and its advert is ready, shows it.
+  void WalkNetwork(uint64_t request, ads::AdNetwork network, bool& shown, const std::function<bool()>& ready,
+                   const std::function<void()>& show, bool logTry = true);
   // Runs `body`, catching and logging anything it throws.
   void Guarded(const char* operation, uint64_t request, const std::function<void()>& body);
   bool BothPurchased() const { return NoAdsPurchased() && NoCPPurchased(); }
