@@ -129,9 +129,9 @@ TEST_F(ConfigTest, AFailedOrRefusedDownloadKeepsTheIdentifiersInForce) {
 TEST_F(ConfigTest, ADownloadThatTimesOutKeepsThePackagedIdentifiers) {
   eng::TestServer server;  // a server that answers too late
   server.Slow("/ids.json", 5, R"({"Android": [{"RewardedID": "late"}]})");
-  eng::HttpSettings settings = w.engine.Service<eng::HttpClient>().settings();
+  eng::HttpSettings settings = w.engine.EnsureService<eng::HttpClient>().settings();
   settings.timeoutSeconds = 0.2;
-  w.engine.Service<eng::HttpClient>().SetSettings(settings);
+  w.engine.EnsureService<eng::HttpClient>().SetSettings(settings);
   w.Mark();
   Load("RewardedIDX:Xtext-rewarded\n", server.Url("/ids.json"));
   EXPECT_EQ(android->RewardedID, "text-rewarded");
