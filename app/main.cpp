@@ -1,7 +1,10 @@
 // The `game` executable: subcommands over one game session.
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -29,15 +32,39 @@ int RunAutoplay(app::GameApp& game, autoplay::PlayOptions options, bool json) {
   autoplay::Summary summary = autoplay::Summarize(game.engine(), result);
   std::cout << (json ? autoplay::SummaryJson(summary) : autoplay::SummaryText(summary));
   if (result.stuck) std::cerr << "game autoplay: stuck: " << result.stuckReport << "\n";
-  return result.finished ? 0 : 1;
+  if (summary.failedWrites)
+    std::cerr << "game autoplay: " << summary.failedWrites << " settings writes did not reach the disk\n";
+  return autoplay::ExitCode(summary);
 }
 
-// A fresh data folder for a scenario run, removed afterwards.
+// A fresh data folder for a scenario run, removed afterwards, also when the run is killed: a small
+// watcher process waits on a pipe that only closes when this process ends, however it ends.
 struct ScratchFolder {
   std::string path;
   ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lifesim-script-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
+    if (!mkdtemp(pattern.data())) return;
+    path = pattern;
+    int alive[2];
+    if (pipe(alive) != 0) return;
+    pid_t watcher = fork();
+    if (watcher == 0) {
+      close(alive[1]);
+      // Out of the run's process group, so a signal to the group does not reach the watcher first.
+      setsid();
+      int null = open("/dev/null", O_RDWR);
+      for (int fd : {0, 1, 2}) dup2(null, fd);
+      char byte;
+      while (read(alive[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+      _exit(0);
+    }
+    close(alive[0]);
+    // The write end stays open (and out of any program this one starts) until the process ends.
+    fcntl(alive[1], F_SETFD, FD_CLOEXEC);
+    if (watcher < 0) close(alive[1]);
   }
   ~ScratchFolder() {
     std::error_code ec;

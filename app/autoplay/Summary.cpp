@@ -48,6 +48,8 @@ Summary Summarize(eng::Engine& engine, const PlayResult& play) {
                                 Keys::CurrentRewardIndex, Keys::RateUs};
     for (const std::string& key : main)
       if (auto e = store->Find(key)) s.entries.push_back(*e);
+    s.failedWrites = store->failedWrites();
+    s.lastWriteError = store->lastWriteError();
   }
   for (const auto& e : sdk::firebase::Analytics::Get().events()) ++s.events[e.name];
   namespace adsim = sdk::adsim;
@@ -95,6 +97,8 @@ std::string SummaryJson(const Summary& s) {
   j["frames"] = s.play.frames;
   j["speedup"] = s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0;
   j["peakRssMB"] = s.peakRssMb;
+  j["failedWrites"] = s.failedWrites;
+  if (!s.lastWriteError.empty()) j["lastWriteError"] = s.lastWriteError;
   // Stored text need not be UTF-8: replace bad bytes rather than throw.
   return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -119,7 +123,12 @@ std::string SummaryText(const Summary& s) {
                      s.play.simulatedSeconds, s.play.wallSeconds,
                      s.play.wallSeconds > 0 ? s.play.simulatedSeconds / s.play.wallSeconds : 0.0, s.peakRssMb);
   if (s.play.stuck) out += "stuck: " + s.play.stuckReport + "\n";
+  if (s.failedWrites)
+    out += fmt::format("failed writes: {} (the settings file does not hold what is shown above){}\n", s.failedWrites,
+                       s.lastWriteError.empty() ? "" : "; last: " + s.lastWriteError);
   return out;
 }
+
+int ExitCode(const Summary& s) { return s.play.finished && s.failedWrites == 0 ? 0 : 1; }
 
 }  // namespace autoplay

@@ -28,7 +28,14 @@ struct Summary {
   // Popups the advertising manager showed, by title ("Uh-Oh", "Attention").
   std::map<std::string, int> advertPopups;
   double peakRssMb = 0;  // of the whole process so far
+  // Writes of the settings store that did not reach the file (a full disk): the play-through then did
+  // not save what it shows.
+  int failedWrites = 0;
+  std::string lastWriteError;
 };
+
+// 0 when the play-through finished and saved everything; otherwise 1.
+int ExitCode(const Summary& s);
 
 Summary Summarize(eng::Engine& engine, const PlayResult& play);
 // One JSON document.

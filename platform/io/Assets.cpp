@@ -4,7 +4,6 @@
 
 namespace io {
 
-namespace {
 bool SafeAssetPath(const std::string& p) {
   if (p.empty() || p[0] == '/' || p.find('\0') != std::string::npos) return false;
   size_t start = 0;
@@ -18,6 +17,7 @@ bool SafeAssetPath(const std::string& p) {
   return true;
 }
 
+namespace {
 std::string Extension(const std::string& p) {
   size_t dot = p.rfind('.');
   size_t slash = p.rfind('/');

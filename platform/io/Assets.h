@@ -12,6 +12,9 @@
 
 namespace io {
 
+// A relative path that stays inside the asset folder (no "..", not absolute).
+bool SafeAssetPath(const std::string& path);
+
 class AssetDb {
  public:
   explicit AssetDb(std::string root = "assets") : root_(std::move(root)) {}

@@ -243,6 +243,11 @@ bool SceneLibrary::LoadBuildList(const std::string& buildFile, std::string& erro
   std::unordered_map<std::string, std::string> map;
   for (auto& [name, file] : files->members()) {
     if (!file.isString()) { error = buildFile + ": file of scene '" + name + "' must be a path"; return false; }
+    if (!SafeAssetPath(file.asString())) {
+      error = buildFile + ": file of scene '" + name + "' ('" + file.asString() +
+              "') is not a relative path inside the asset folder";
+      return false;
+    }
     map[name] = file.asString();
   }
   for (auto& s : scenes->items()) {

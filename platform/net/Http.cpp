@@ -1,5 +1,7 @@
 #include "platform/net/Http.h"
 
+#include <cctype>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -39,6 +41,14 @@ void HttpRequest::Finish(Outcome outcome) {
 namespace {
 
 std::once_flag gCurlInit;
+
+bool IsHttps(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  return true;
+}
 
 long Millis(double seconds) { return static_cast<long>(seconds * 1000.0 + 0.5); }
 
@@ -211,7 +221,8 @@ class HttpWorker {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Addresses come from downloaded documents: never let them reach files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never downgrades an https request to plain http.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(t->request->url()));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Millis(job.connectTimeout));
@@ -257,6 +268,10 @@ class HttpWorker {
     if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
       out.result = HttpResult::DataProcessingError;
       out.error = "Response is larger than the limit of " + std::to_string(t->maxBodyBytes) + " bytes";
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL && IsHttps(t->request->url())) {
+      out.result = HttpResult::ConnectionError;
+      out.error = "refused a redirect from https to another protocol: " +
+                  std::string(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
     } else if (code != CURLE_OK) {
       out.result = HttpResult::ConnectionError;
       out.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
@@ -364,5 +379,7 @@ std::string AppendQuery(std::string url, std::string_view key, std::string_view 
   url += UrlEncode(value);
   return url + tail;
 }
+
+const char* RedirectProtocols(std::string_view url) { return IsHttps(url) ? "https" : "http,https"; }
 
 }  // namespace eng

@@ -128,4 +128,7 @@ std::string UrlEncode(std::string_view value);
 // `url` with "key=value" added to its query, both encoded.
 std::string AppendQuery(std::string url, std::string_view key, std::string_view value);
 
+// The protocols a redirect of `url` may go to: from https only https, so no answer downgrades a request.
+const char* RedirectProtocols(std::string_view url);
+
 }  // namespace eng

@@ -120,20 +120,41 @@ int RunPrefsTool(const std::string& storeFile, const std::vector<std::string>& a
     return kFailed;
   }
 
+  // Rows the game cannot read are listed too, so that they can be found, deleted or overwritten.
+  const auto unreadable = store->Unreadable();
+  auto unreadableReason = [&](const std::string& key) -> const std::string* {
+    for (const auto& [k, why] : unreadable)
+      if (k == key) return &why;
+    return nullptr;
+  };
+
   if (command == "list") {
-    if (json) {
-      nlohmann::json list = nlohmann::json::array();
-      for (const Store::Entry& e : store->Entries()) list.push_back(ToJson(e));
-      PrintJson(out, list);
-    } else {
-      for (const Store::Entry& e : store->Entries()) PrintEntry(out, e, false);
+    std::vector<Store::Entry> entries = store->Entries();
+    nlohmann::json list = nlohmann::json::array();
+    auto bad = unreadable.begin();
+    auto printBad = [&](const std::pair<std::string, std::string>& row) {
+      if (json) list.push_back({{"key", row.first}, {"invalid", row.second}});
+      else out << row.first << " invalid " << row.second << '\n';
+    };
+    for (const Store::Entry& e : entries) {
+      for (; bad != unreadable.end() && bad->first < e.key; ++bad) printBad(*bad);
+      if (json) list.push_back(ToJson(e));
+      else PrintEntry(out, e, false);
     }
+    for (; bad != unreadable.end(); ++bad) printBad(*bad);
+    if (json) PrintJson(out, list);
     return kOk;
   }
 
   if (command == "get") {
     std::optional<Store::Entry> found = store->Find(args[1]);
-    if (!found) return NotFound(err, args[1], storeFile);
+    if (!found) {
+      if (const std::string* why = unreadableReason(args[1])) {
+        err << "prefs: " << *why << " (set or delete it to repair it)\n";
+        return kFailed;
+      }
+      return NotFound(err, args[1], storeFile);
+    }
     // The value alone, for scripts; --json keeps the typed entry.
     if (json) PrintEntry(out, *found, true);
     else out << ValueText(*found) << '\n';
@@ -141,7 +162,7 @@ int RunPrefsTool(const std::string& storeFile, const std::vector<std::string>& a
   }
 
   if (command == "delete") {
-    if (!store->HasKey(args[1])) return NotFound(err, args[1], storeFile);
+    if (!store->HasKey(args[1]) && !unreadableReason(args[1])) return NotFound(err, args[1], storeFile);
     store->DeleteKey(args[1]);
   } else {
     switch (entry.type) {

@@ -2,15 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 #include <variant>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "platform/engine/Log.h"
 
@@ -103,6 +106,13 @@ struct Store::Impl {
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* removeAll = nullptr;
   std::map<std::string, Value, std::less<>> values;
+  // Rows that hold no valid value: key -> why. Left on disk as they are until the key is written.
+  std::map<std::string, std::string, std::less<>> unreadable;
+  // Keys whose value in memory has not reached the file yet (a failed write), retried with the next write;
+  // `clearAll` is a DeleteAll that has not reached it.
+  std::set<std::string, std::less<>> unsynced;
+  bool clearAll = false;
+  int failedWrites = 0;
   std::string lastWriteError;
 
   ~Impl() {
@@ -117,41 +127,79 @@ struct Store::Impl {
     return it == values.end() ? nullptr : &it->second;
   }
 
-  // Steps a bound write statement once; records and logs the reason when it does not complete.
-  void Run(sqlite3_stmt* st, std::string_view what) {
-    if (!db) return;
+  // Steps a bound write statement once; false (with the reason in lastWriteError) when it does not complete.
+  bool Run(sqlite3_stmt* st, std::string_view what) {
     int rc = st ? sqlite3_step(st) : SQLITE_READONLY;
-    if (rc == SQLITE_DONE) {
-      lastWriteError.clear();
-    } else {
+    bool ok = rc == SQLITE_DONE;
+    if (!ok)
       lastWriteError = fmt::format("settings store '{}': could not {}: {}", file, what,
                                    st ? sqlite3_errmsg(db) : "the file is read-only");
-      Debug::LogError(lastWriteError);
-    }
     if (st) {
       sqlite3_reset(st);
       sqlite3_clear_bindings(st);
     }
+    return ok;
   }
 
-  void Put(const std::string& key, Value v) {
-    auto& slot = values[key];
-    slot = std::move(v);
-    if (!db) return;
+  bool Write(const std::string& key) {
+    const Value* v = Get(key);
+    if (!v) {
+      if (remove) sqlite3_bind_text64(remove, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+      return Run(remove, fmt::format("delete '{}'", key));
+    }
     if (upsert) {
       sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-      sqlite3_bind_text(upsert, 2, ToString(TypeOf(slot)), -1, SQLITE_STATIC);
-      switch (TypeOf(slot)) {
-        case ValueType::Int: sqlite3_bind_int(upsert, 3, std::get<int>(slot)); break;
-        case ValueType::Float: sqlite3_bind_double(upsert, 3, std::get<float>(slot)); break;
+      sqlite3_bind_text(upsert, 2, ToString(TypeOf(*v)), -1, SQLITE_STATIC);
+      switch (TypeOf(*v)) {
+        case ValueType::Int: sqlite3_bind_int(upsert, 3, std::get<int>(*v)); break;
+        case ValueType::Float: sqlite3_bind_double(upsert, 3, std::get<float>(*v)); break;
         case ValueType::String: {
-          const std::string& s = std::get<std::string>(slot);
+          const std::string& s = std::get<std::string>(*v);
           sqlite3_bind_text64(upsert, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
           break;
         }
       }
     }
-    Run(upsert, fmt::format("write '{}'", key));
+    return Run(upsert, fmt::format("write '{}'", key));
+  }
+
+  // Brings the file up to the values in memory: earlier failed writes first, in one transaction, so a
+  // full disk that frees up catches up with the next write. Counts and logs a write that fails.
+  void Sync() {
+    if (!db) {
+      unsynced.clear();
+      clearAll = false;
+      return;
+    }
+    bool batch = clearAll || unsynced.size() > 1;
+    if (batch) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    bool ok = true;
+    if (clearAll) {
+      ok = Run(removeAll, "delete all entries");
+      if (ok)
+        for (const auto& [key, v] : values) unsynced.insert(key);
+    }
+    for (auto it = unsynced.begin(); ok && it != unsynced.end(); ++it) ok = Write(*it);
+    if (batch && ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      ok = false;
+      lastWriteError = fmt::format("settings store '{}': could not commit: {}", file, sqlite3_errmsg(db));
+    }
+    if (batch && !ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ok) {
+      clearAll = false;
+      unsynced.clear();
+      lastWriteError.clear();
+    } else {
+      ++failedWrites;
+      Debug::LogError(lastWriteError);
+    }
+  }
+
+  void Put(const std::string& key, Value v) {
+    values.insert_or_assign(key, std::move(v));
+    unreadable.erase(key);
+    unsynced.insert(key);
+    Sync();
   }
 };
 
@@ -185,30 +233,55 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
   sqlite3_busy_timeout(impl.db, 2000);
 
   auto exec = [&](const char* sql) { return sqlite3_exec(impl.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  auto sqliteError = [&] {
+    int code = sqlite3_errcode(impl.db);
+    if (code == SQLITE_NOTADB) return std::string("the file is not a settings store (not an SQLite database)");
+    if (code == SQLITE_CORRUPT) return std::string("the file is damaged (SQLite reports it corrupt)");
+    return std::string(sqlite3_errmsg(impl.db));
+  };
 
   // Reading the schema first: a file that is not a database fails here, before anything is written to it.
   bool hasTable = false;
-  bool hasOtherTables = false;
+  std::vector<std::string> otherTables;
   {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(impl.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) !=
         SQLITE_OK)
-      return fail(sqlite3_errmsg(impl.db));
+      return fail(sqliteError());
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       if (ColumnText(st, 0) == kTable) hasTable = true;
-      else hasOtherTables = true;
+      else otherTables.push_back(ColumnText(st, 0));
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(impl.db));
+    if (rc != SQLITE_DONE) return fail(sqliteError());
   }
-  if (!hasTable && hasOtherTables) return fail("the database holds other data, not settings");
+  if (!hasTable && !otherTables.empty())
+    return fail(fmt::format("the database holds other data ({}), not settings", fmt::join(otherTables, ", ")));
+
+  if (hasTable) {
+    // The layout is checked by name, so a table of another shape says so rather than failing on a column.
+    std::vector<std::string> columns;
+    {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(impl.db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr) != SQLITE_OK)
+        return fail(sqliteError());
+      while (sqlite3_step(st) == SQLITE_ROW) columns.push_back(ColumnText(st, 0));
+      sqlite3_finalize(st);
+    }
+    for (const char* needed : {"key", "type", "value"})
+      if (std::find(columns.begin(), columns.end(), needed) == columns.end())
+        return fail(fmt::format("its table 'prefs' has the columns ({}), not the settings layout (key, type, value)",
+                                fmt::join(columns, ", ")));
+  }
 
   bool readOnly = sqlite3_db_readonly(impl.db, "main") == 1;
   if (!readOnly) {
     // In WAL mode a commit is one append to the log, handed to the kernel before the call returns, so a
     // killed process loses nothing. NORMAL leaves the disk sync to checkpoints (Save, auto-checkpoint):
     // FULL would also survive power loss but costs an fsync per write, several times the write itself.
+    // NORMAL is set first so that switching a fresh file to WAL does not sync a rollback journal too.
+    if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqliteError());
     sqlite3_stmt* st = nullptr;
     std::string mode;
     if (sqlite3_prepare_v2(impl.db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK &&
@@ -218,10 +291,16 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (mode != "wal")
       Debug::LogWarning(fmt::format("settings store '{}': write-ahead log unavailable ({}), using a rollback journal",
                                     file, mode.empty() ? sqlite3_errmsg(impl.db) : mode));
-    if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqlite3_errmsg(impl.db));
     if (!hasTable) {
-      if (!exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)"))
-        return fail(sqlite3_errmsg(impl.db));
+      // Two processes may open a fresh folder at once: whichever takes the write lock first creates the
+      // table, the other finds it there.
+      if (!exec("BEGIN IMMEDIATE")) return fail(sqliteError());
+      if (!exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") ||
+          !exec("COMMIT")) {
+        std::string why = sqliteError();
+        exec("ROLLBACK");
+        return fail(why);
+      }
       hasTable = true;
     }
   } else {
@@ -231,25 +310,30 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
   if (hasTable) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(impl.db, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
-      return fail(fmt::format("not a settings table: {}", sqlite3_errmsg(impl.db)));
+      return fail(sqliteError());
     int rc;
-    std::string rowError;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       std::string key = ColumnText(st, 0);
-      std::optional<Value> v = ReadRow(st, key, rowError);
-      if (!v) break;
-      impl.values.insert_or_assign(std::move(key), std::move(*v));
+      std::string rowError;
+      if (std::optional<Value> v = ReadRow(st, key, rowError)) {
+        impl.values.insert_or_assign(std::move(key), std::move(*v));
+      } else {
+        // One bad row must not lock the player out: the entry reads as its default until it is written.
+        Debug::LogWarning(fmt::format("settings store '{}': {}; it reads as the default until it is next written",
+                                      file, rowError));
+        impl.unreadable.insert_or_assign(std::move(key), std::move(rowError));
+      }
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) rowError = sqlite3_errmsg(impl.db);
+    std::string readError = rc == SQLITE_DONE ? std::string() : sqliteError();
     sqlite3_finalize(st);
-    if (!rowError.empty()) return fail(rowError);
+    if (!readError.empty()) return fail(readError);
 
     if (!readOnly) {
       if (sqlite3_prepare_v3(impl.db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &impl.upsert, nullptr) != SQLITE_OK ||
           sqlite3_prepare_v3(impl.db, kDeleteSql, -1, SQLITE_PREPARE_PERSISTENT, &impl.remove, nullptr) != SQLITE_OK ||
           sqlite3_prepare_v3(impl.db, kDeleteAllSql, -1, SQLITE_PREPARE_PERSISTENT, &impl.removeAll, nullptr) !=
               SQLITE_OK)
-        return fail(sqlite3_errmsg(impl.db));
+        return fail(sqliteError());
     }
   }
   return store;
@@ -283,13 +367,17 @@ void Store::SetString(const std::string& key, const std::string& value) {
 
 void Store::DeleteKey(const std::string& key) {
   impl_->values.erase(key);
-  if (impl_->remove) sqlite3_bind_text64(impl_->remove, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-  impl_->Run(impl_->remove, fmt::format("delete '{}'", key));
+  impl_->unreadable.erase(key);
+  impl_->unsynced.insert(key);
+  impl_->Sync();
 }
 
 void Store::DeleteAll() {
   impl_->values.clear();
-  impl_->Run(impl_->removeAll, "delete all entries");
+  impl_->unreadable.clear();
+  impl_->unsynced.clear();
+  impl_->clearAll = true;
+  impl_->Sync();
 }
 
 void Store::Save() {
@@ -315,5 +403,10 @@ std::optional<Store::Entry> Store::Find(const std::string& key) const {
 
 const std::string& Store::file() const { return impl_->file; }
 const std::string& Store::lastWriteError() const { return impl_->lastWriteError; }
+int Store::failedWrites() const { return impl_->failedWrites; }
+
+std::vector<std::pair<std::string, std::string>> Store::Unreadable() const {
+  return {impl_->unreadable.begin(), impl_->unreadable.end()};
+}
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -56,8 +57,13 @@ class Store {
   // The file behind the store; empty for an in-memory store.
   const std::string& file() const;
   // Why the last write did not reach the file, or empty when it did. A failed write is logged as an
-  // error and its value still holds in memory for the rest of the run.
+  // error and its value still holds in memory; the next write tries again to bring the file up to date.
   const std::string& lastWriteError() const;
+  // How many writes of this run did not reach the file.
+  int failedWrites() const;
+  // Rows of the file that hold no valid value of their type, with the reason. Such a key reads as absent
+  // (the default); its row stays on disk untouched until the key is written or deleted.
+  std::vector<std::pair<std::string, std::string>> Unreadable() const;
 
  private:
   struct Impl;

@@ -10,6 +10,7 @@
 #include "platform/io/Data.h"
 #include "platform/io/File.h"
 #include "platform/io/Registry.h"
+#include "platform/io/SceneFile.h"
 
 namespace {
 
@@ -152,6 +153,22 @@ TEST_F(ReadFileTest, ParseFileErrorsNameTheFile) {
   std::string error;
   EXPECT_FALSE(io::Data::ParseFile(dir + "/bad.json", doc, error));
   EXPECT_EQ(error.rfind(dir + "/bad.json: parse error at line 2, column", 0), 0u) << error;
+}
+
+TEST_F(ReadFileTest, BuildListPathsStayInsideTheAssetFolder) {
+  for (const char* path : {"../../etc/passwd", "/etc/passwd", "scenes/../../x.json", ""}) {
+    SCOPED_TRACE(path);
+    io::Data build = io::Data::Object();
+    build.Set("scenes", io::Data::Array());
+    build.Set("files", io::Data::Object());
+    build.Get("files")->Set("Evil", io::Data::String(path));
+    std::ofstream(dir + "/build.json") << build.ToJson();
+    io::SceneLibrary library;
+    std::string error;
+    EXPECT_FALSE(library.LoadBuildList(dir + "/build.json", error));
+    EXPECT_NE(error.find("file of scene 'Evil' ('" + std::string(path) + "') is not a relative path inside the asset folder"),
+              std::string::npos) << error;
+  }
 }
 
 }  // namespace

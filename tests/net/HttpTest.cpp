@@ -223,3 +223,9 @@ TEST(UrlEncode, EncodesEverythingButUnreservedCharacters) {
 }
 
 }  // namespace
+
+TEST(Redirects, AnHttpsRequestIsNeverRedirectedToPlainHttp) {
+  EXPECT_STREQ(eng::RedirectProtocols("https://maker.test/config.json"), "https");
+  EXPECT_STREQ(eng::RedirectProtocols("HTTPS://maker.test/config.json"), "https");
+  EXPECT_STREQ(eng::RedirectProtocols("http://maker.test/config.json"), "http,https");
+}

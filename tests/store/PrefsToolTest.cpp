@@ -1,7 +1,12 @@
 #include "platform/store/PrefsTool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -153,6 +158,48 @@ TEST_F(PrefsToolTest, ACorruptStoreIsReportedAndLeftAlone) {
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   }
   EXPECT_EQ(storetest::ReadBytes(bad), std::string(4096, 'x'));
+}
+
+TEST_F(PrefsToolTest, AWrongTypedRowIsListedAndCanBeDeletedOrOverwritten) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('Lives', 'int', 'lots'), ('Coins', 'float', 'x')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(Listing(),
+            "Coins invalid entry 'Coins' does not hold a valid float value\n"
+            "Lives invalid entry 'Lives' does not hold a valid int value\n" +
+                std::string(kInitial));
+  ToolRun get = Tool({"get", "Lives"});
+  EXPECT_EQ(get.code, 1);
+  EXPECT_NE(get.err.find("entry 'Lives' does not hold a valid int value"), std::string::npos) << get.err;
+  ToolRun json = Tool({"list"}, true);
+  EXPECT_EQ(nlohmann::json::parse(json.out)[0],
+            nlohmann::json::parse(R"({"key": "Coins", "invalid": "entry 'Coins' does not hold a valid float value"})"));
+
+  EXPECT_EQ(Tool({"delete", "Coins"}).code, 0);
+  ToolRun set = Tool({"set", "Lives", "int", "3"});
+  EXPECT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(Listing(), "Lives int 3\n" + std::string(kInitial));
+}
+
+TEST_F(PrefsToolTest, ASetThatDoesNotReachTheDiskFails) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 * 1024;  // a full disk
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ToolRun r = Tool({"set", "Big", "string", std::string(1 << 20, 'x')});
+    _exit(r.code == 1 && r.err.find("could not write 'Big'") != std::string::npos ? 0 : 10 + r.code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Listing(), kInitial);
 }
 
 TEST(PrefsToolPaths, DefaultDataDirFollowsXdgThenHome) {

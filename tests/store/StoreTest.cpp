@@ -239,7 +239,7 @@ TEST_F(StoreFileTest, WritesSurviveAKilledProcess) {
   ExpectEntries(*store, {TextEntry("Name", "Ann"), IntEntry("Score", 4200), FloatEntry("Volume", 1.0f)});
 }
 
-TEST_F(StoreFileTest, AFailedWriteIsLoggedAndKeptInMemory) {
+TEST_F(StoreFileTest, AFailedWriteIsLoggedKeptInMemoryCountedAndRetriedWithTheNextWrite) {
   OpenStore()->SetInt("Score", 10);
   int status = InChild([&] {
     eng::Engine e;
@@ -251,18 +251,31 @@ TEST_F(StoreFileTest, AFailedWriteIsLoggedAndKeptInMemory) {
     if (!store) _exit(3);
     // A full disk, as the kernel reports it to any user.
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64 * 1024, 64 * 1024};
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit limit{64 * 1024, original.rlim_max};  // soft only, so that it can be raised again
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string big(1 << 20, 'x');
     store->SetString("Big", big);
     if (store->lastWriteError().find(file) == std::string::npos) _exit(4);
     if (!e.log().Contains("could not write 'Big'")) _exit(5);
     if (store->GetString("Big") != big || store->GetInt("Score") != 10) _exit(6);
+    if (store->failedWrites() != 1) _exit(8);
+    store->SetInt("Score", 11);  // still full: fails too, and Big is still owed
+    if (store->failedWrites() != 2 || store->lastWriteError().empty()) _exit(9);
+    // Space again: the next write brings the file up to what the game shows.
+    setrlimit(RLIMIT_FSIZE, &original);
+    store->SetInt("Lives", 3);
+    if (!store->lastWriteError().empty() || store->failedWrites() != 2) {
+      std::printf("after the retry: %d failed, %s\n", store->failedWrites(), store->lastWriteError().c_str());
+      std::fflush(stdout);
+      _exit(10);
+    }
     _exit(0);
   });
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  ExpectEntries(*OpenStore(), {IntEntry("Score", 10)});
+  ExpectEntries(*OpenStore(), {TextEntry("Big", std::string(1 << 20, 'x')), IntEntry("Lives", 3), IntEntry("Score", 11)});
 }
 
 namespace {
@@ -273,9 +286,89 @@ struct BadFileCase {
 };
 }  // namespace
 
+TEST_F(StoreFileTest, RowsWithoutAValidValueReadAsTheDefaultAndStayUntilWritten) {
+  OpenStore()->SetInt("Good", 1);
+  Exec(file, "INSERT INTO prefs VALUES('Score', 'int', 'lots'), ('Volume', 'double', 1.5), "
+             "('Level', 'int', 4294967296), ('Name', 'string', 7)");
+  eng::Engine e;
+  eng::Engine::Scope scope(e);
+  e.log().SetEchoLevel(eng::LogLevel::Off);
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ExpectEntries(*store, {IntEntry("Good", 1)});
+    EXPECT_EQ(store->GetInt("Score", 5), 5);
+    EXPECT_FALSE(store->HasKey("Score"));
+    for (const char* key : {"Score", "Volume", "Level", "Name"})
+      EXPECT_TRUE(e.log().Contains("entry '" + std::string(key) + "'")) << key;
+    EXPECT_TRUE(e.log().Contains("entry 'Volume' has an unknown type 'double'; it reads as the default"));
+    auto bad = store->Unreadable();
+    ASSERT_EQ(bad.size(), 4u);
+    EXPECT_EQ(bad[2].first, "Score");
+    EXPECT_NE(bad[2].second.find("does not hold a valid int value"), std::string::npos) << bad[2].second;
+    store->SetInt("Good", 2);  // other writes leave the bad rows alone
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Score'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "lots");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  {
+    auto store = OpenStore();
+    store->SetInt("Score", 40);
+    store->DeleteKey("Volume");
+    EXPECT_EQ(store->Unreadable().size(), 2u);
+  }
+  auto store = OpenStore();
+  ExpectEntries(*store, {IntEntry("Good", 2), IntEntry("Score", 40)});
+  EXPECT_EQ(store->Unreadable().size(), 2u);
+}
+
+TEST_F(StoreFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothSucceed) {
+  // Each round: a fresh file, eight processes released at the same moment.
+  for (int round = 0; round < 10; ++round) {
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + "-wal");
+    std::filesystem::remove(file + "-shm");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int n = 0; n < 8; ++n) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) _exit(5);  // wait for the release
+        std::string error;
+        auto store = Store::Open(file, error);
+        if (!store) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          _exit(3);
+        }
+        store->SetInt("P" + std::to_string(n), n);
+        _exit(store->lastWriteError().empty() ? 0 : 4);
+      }
+      children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // releases every child at once
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
+    }
+    EXPECT_EQ(OpenStore()->Entries().size(), 8u);
+  }
+}
+
 TEST_F(StoreFileTest, AnUnreadableFileIsRefusedAndLeftAsItWas) {
   const std::vector<BadFileCase> cases = {
-      {"not a database", [](const std::string& f) { WriteBytes(f, std::string(8192, 'G')); }, "not a database"},
+      {"not a database", [](const std::string& f) { WriteBytes(f, std::string(8192, 'G')); }, "not a settings store (not an SQLite database)"},
       {"damaged page",
        [](const std::string& f) {
          {
@@ -288,27 +381,11 @@ TEST_F(StoreFileTest, AnUnreadableFileIsRefusedAndLeftAsItWas) {
          std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xA5');
          WriteBytes(f, bytes);
        },
-       "malformed"},
+       "damaged"},
       {"another program's database", [](const std::string& f) { Exec(f, "CREATE TABLE users(name TEXT)"); },
        "other data"},
-      {"a value of the wrong kind",
-       [](const std::string& f) {
-         { std::string error; Store::Open(f, error)->SetInt("Good", 1); }
-         Exec(f, "INSERT INTO prefs VALUES('Score', 'int', 'lots')");
-       },
-       "'Score'"},
-      {"an unknown type",
-       [](const std::string& f) {
-         { std::string error; Store::Open(f, error); }
-         Exec(f, "INSERT INTO prefs VALUES('Score', 'double', 1.5)");
-       },
-       "unknown type 'double'"},
-      {"an int out of range",
-       [](const std::string& f) {
-         { std::string error; Store::Open(f, error); }
-         Exec(f, "INSERT INTO prefs VALUES('Score', 'int', 4294967296)");
-       },
-       "'Score'"},
+      {"a settings table of another layout", [](const std::string& f) { Exec(f, "CREATE TABLE prefs(k TEXT, v)"); },
+       "its table 'prefs' has the columns (k, v), not the settings layout (key, type, value)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
