@@ -123,8 +123,9 @@ await run({
   async a_person_watches_an_advert_to_its_end(page) {
     // The app-open advert of the first start covers the screen; a person sits through it.
     await page.waitForSelector('.advert.full', { timeout: 20000 });
-    const before = await page.evaluate(() => window.__state.get('adverts').onScreen.length);
-    if (before !== 1) throw new Error(`expected one advert on screen, saw ${before}`);
+    // (A banner may be on screen beside it.)
+    const before = await page.evaluate(() => window.__state.get('adverts').onScreen.filter((a) => a.fullScreen).length);
+    if (before !== 1) throw new Error(`expected one full-screen advert, saw ${before}`);
     await page.click('.advert.full .advert-watch');
     await page.waitForSelector('.advert.full', { state: 'detached', timeout: 15000 });
     // The inspector shows the request with its walk and the impression the game reported.
