@@ -20,19 +20,30 @@ TEST(ViewsTest, TheInHouseInterstitialPausesTheGameAndRestoresItsTimeScale) {
                                     .showAdOnStart = false,
                                     .windowComponents = R"(, {"type": "InhouseAd", "delay": 0.5})"});
   ASSERT_TRUE(w.Loaded(slot));
+  auto* view = slot->PromoWindow->GetComponent<InhouseAd>();
+  int enabled = 0, delayed = 0;
+  view->OnEnableEvents.AddListener([&] { ++enabled; });
+  view->DelayEvents.AddListener([&] { ++delayed; });
   eng::Time::SetTimeScale(0.5f);
   slot->ShowAd();
   ASSERT_TRUE(slot->IsShown());
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0);
   EXPECT_TRUE(eng::AudioListener::pause());
   EXPECT_EQ(w.host->hideNetworkBanners, 1);
+  EXPECT_EQ(enabled, 1);
+  // The delayed events count real time: the game is paused meanwhile.
+  w.Run(0.4);
+  EXPECT_EQ(delayed, 0);
+  w.Run(0.2);
+  EXPECT_EQ(delayed, 1);
 
   // Each rotation closes and reopens the window: the banner is asked for, then hidden again, and the
   // pause is taken again over the scale restored a moment before.
-  w.Run(5.1);
+  w.Run(4.5);
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0);
   EXPECT_EQ(w.host->showBanner, 1);
   EXPECT_EQ(w.host->hideNetworkBanners, 2);
+  EXPECT_EQ(enabled, 2);
 
   slot->HideInhouseAd();
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
@@ -41,7 +52,6 @@ TEST(ViewsTest, TheInHouseInterstitialPausesTheGameAndRestoresItsTimeScale) {
 
   // A close button resumes through PauseApp(false).
   slot->ShowAd();
-  auto* view = slot->PromoWindow->GetComponent<InhouseAd>();
   view->PauseApp(false);
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
   EXPECT_FALSE(eng::AudioListener::pause());
