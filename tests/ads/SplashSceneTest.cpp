@@ -14,6 +14,8 @@
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
+#include "platform/sdk/admob/MobileAds.h"
+#include "platform/sdk/admob/Ump.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/sdk/notifications/LocalNotifications.h"
 #include "platform/sdk/popup/NativePopups.h"
@@ -137,4 +139,27 @@ TEST_F(SplashSceneTest, NoInternetShowsTheIndicatorAndOneWarningButTheSplashGoes
   auto popups = sdk::popup::NativePopups::Get().pending();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].buttons, std::vector<std::string>{"Try Again"});
+}
+
+// Scene 0's consent form (a test device in the debug region) comes up at once; a person who answers it
+// within the first 1.5 s has consent settled, and AdMob started by the flow, before the networks initialise.
+TEST_F(SplashSceneTest, ConsentIsSettledBeforeTheNetworksInitialise) {
+  namespace ump = sdk::admob::ump;
+  std::vector<ump::ConsentStatus> atInit;
+  int admobStartsAtInit = -1;  // AdMob starts counted when the start-up logs its Init
+  e.log().AddListener([&](const eng::LogLine& l) {
+    if (l.text != "orvel => Ads Init") return;
+    atInit.push_back(ump::ConsentInformation::ConsentStatus());
+    admobStartsAtInit = sdk::admob::MobileAds::initializeCalls();
+  });
+  eng::SceneManager::LoadScene(0);
+  e.Step(0);
+  auto& person = ump::UmpWorld::Get();
+  for (int i = 0; i < 30 && !person.formOnScreen(); ++i) e.Step(1.0 / 30.0);
+  ASSERT_TRUE(person.formOnScreen());
+  ASSERT_TRUE(person.Answer(ump::UmpWorld::Choice::Consent));
+  e.RunFor(2, 1.0 / 30.0);
+  ASSERT_EQ(atInit.size(), 1u);
+  EXPECT_EQ(atInit[0], ump::ConsentStatus::Obtained);
+  EXPECT_EQ(admobStartsAtInit, 2) << "the flow's start, then the adapter's";
 }
