@@ -3,7 +3,7 @@
 // the store, so the coin getter always re-reads the stored balance: an addition made through GameData
 // starts from what is stored and never writes an older balance back.
 //
-//   GameData::SetCoins(GameData::Coins() + 100);
+//   GameData::SetCoins(Keys::SaturatingAdd(GameData::Coins(), 100));
 //
 // The balances belong to the running session (the current engine), so sessions on other threads and
 // engines built one after another in tests each start from their own store.

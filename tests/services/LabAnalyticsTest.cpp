@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/sdk/firebase/Analytics.h"
@@ -49,6 +51,14 @@ TEST_F(LabAnalyticsTest, EachStartCountsASessionAndSendsIt) {
   EXPECT_EQ(Keys::Session.Get(), 2);
   EXPECT_EQ(analytics().Count("Session_2"), 1u);
   EXPECT_EQ(LabAnalytics::Instance(), first);
+}
+
+TEST_F(LabAnalyticsTest, TheSessionCountStopsAtTheLimit) {
+  Keys::Session.Set(INT_MAX);
+  Add();
+  w.e.Step(0.02);
+  EXPECT_EQ(Keys::Session.Get(), INT_MAX);
+  EXPECT_EQ(analytics().Count("Session_2147483647"), 1u);
 }
 
 TEST_F(LabAnalyticsTest, LogEventSendsTheCleanedNameAndEchoesIt) {

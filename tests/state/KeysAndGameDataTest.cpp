@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/store/PlayerPrefs.h"
@@ -37,6 +39,24 @@ TEST(KeysTest, AbsentEntriesReadTheirDefaultsAndMenuAndWardrobeOwnershipAreSepar
   // Only exactly 1 counts as a set flag.
   Keys::RemoveAds.Set(2);
   EXPECT_FALSE(Keys::RemoveAds.IsSet());
+}
+
+TEST(KeysTest, CountersStopAtTheLimitsInsteadOfWrappingRound) {
+  struct Case {
+    int a, b, sum;
+  } cases[] = {
+      {2, 3, 5},         {INT_MAX, 1, INT_MAX},      {INT_MAX - 10, 200, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, -1, INT_MIN}, {INT_MIN, INT_MAX, -1}, {INT_MAX, -1, INT_MAX - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Keys::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+
+  World w;
+  Keys::Score.Set(INT_MAX - 5);
+  EXPECT_EQ(Keys::Score.Add(200), INT_MAX);
+  EXPECT_EQ(Keys::Score.Add(1), INT_MAX);
+  EXPECT_EQ(PP::GetInt("Score"), INT_MAX);
+  // An absent counter adds to its default.
+  EXPECT_EQ(Keys::OpneLevels.Add(1), 1);
 }
 
 TEST(GameDataTest, CoinsStartFromTheStoredBalanceAfterADirectScoreWrite) {
