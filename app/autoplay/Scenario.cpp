@@ -186,13 +186,13 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
     case ProbeKind::Text:
     case ProbeKind::Scene:
     case ProbeKind::Popup:
-    case ProbeKind::Opened:
     case ProbeKind::Advert:
     case ProbeKind::Banner: fits = expect->isString() || expect->isNull(); break;
     case ProbeKind::AdRequests: fits = expect->isObject(); break;
     case ProbeKind::InHouse: fits = expect->isString() || expect->isNull() || expect->isBool(); break;
     case ProbeKind::TimeScale: fits = expect->isNumber(); break;
     case ProbeKind::Notifications: fits = expect->isInt() && expect->asInt() >= 0; break;
+    case ProbeKind::Opened: fits = expect->isString() || expect->isNull() || (expect->isInt() && expect->asInt() >= 0); break;
     case ProbeKind::Material:
     case ProbeKind::Dialog:
     case ProbeKind::Notification: fits = expect->isNull() || expect->isObject(); break;
@@ -624,10 +624,10 @@ class Runner {
       }
       case ProbeKind::Opened: {
         const std::vector<std::string>& opened = eng::Device::Of(engine_).openedUrls();
-        if (opened.empty()) value = nullptr;
-        else value = opened.back();
+        value = opened;
         if (!p.hasExpect) return true;
         if (e.isNull()) return opened.empty();
+        if (e.isInt()) return static_cast<int64_t>(opened.size()) == e.asInt();
         return !opened.empty() && opened.back().find(e.asString()) != std::string::npos;
       }
       case ProbeKind::Advert:

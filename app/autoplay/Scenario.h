@@ -66,8 +66,9 @@
 //   { "probe": "inhouse", "slot": "Banner", "expect": "com.lifesim.petvet" }   the game the in-house advert of
 //                                                               that slot shows on screen (null: none;
 //                                                               true / false: any game / none)
-//   { "probe": "opened", "expect": "id=com.lifesim.petvet" }    the last address the device opened (a
-//                                                               store page...); expect: a part of it, or null
+//   { "probe": "opened", "expect": "id=com.lifesim.petvet" }    the addresses the device opened (store
+//                                                               pages...), oldest first; expect: a part of
+//                                                               the last, how many (2), or null for none
 //   { "probe": "advert", "expect": "admob rewarded" }           the full-screen network advert on screen,
 //                                                               "network format" (a part of it, or null)
 //   { "probe": "banner", "expect": "admob banner bottom 320x50" }   the first network banner on screen:

@@ -253,6 +253,7 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"steps": [{"probe": "device", "key": "battery"}]})", "unknown device key \"battery\""},
       {R"({"steps": [{"probe": "position", "path": "A", "expect": [1, 2]}]})", "cannot be [1,2]"},
       {R"({"steps": [{"do": "drag", "path": "A", "delta": [1]}]})", "\"delta\" must be [dx, dy]"},
+      {R"({"steps": [{"probe": "opened", "expect": -1}]})", "cannot be -1"},
       {R"({"steps": [{"probe": "store", "key": "A", "expect": {"min": 1, "oneOf": [1]}}]})", "cannot be"},
   };
   for (const Case& c : cases) {
