@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "ads/AdsManager.h"
@@ -94,6 +96,15 @@ TEST_P(CompletionTest, PaysFreezesAndShowsThePanelAfterItsDelays) {
 INSTANTIATE_TEST_SUITE_P(Cases, CompletionTest,
                          ::testing::Values(CompletionCase{5, 5, 6},    // the highest unlocked level
                                            CompletionCase{3, 7, 7}));  // a replay unlocks nothing
+
+TEST_F(LevelCompleteTest, CompletingWithCoinsAtTheLimitKeepsTheLimit) {
+  SetLevelState(5, 5, INT_MAX);
+  rig.Start();
+  Enter();
+  EXPECT_EQ(Keys::Score.Get(), INT_MAX);
+  EXPECT_EQ(Keys::OpneLevels.Get(), 6);
+  EXPECT_EQ(rig.scoreText->text, "2147483647");
+}
 
 TEST_F(LevelCompleteTest, LastLevelShowsBothLastLevelButtonsAndTheEnding) {
   SetLevelState(28, 28);

@@ -158,6 +158,20 @@ TEST_F(LevelHandelerTest, DoubleRewardWatchedAfterTheLevelWasLeftStillPays) {
   EXPECT_EQ(Keys::Score.Get(), 700);
 }
 
+TEST_F(LevelHandelerTest, DoubleRewardWithCoinsAtTheLimitKeepsTheLimit) {
+  testing_support::AddSimulatedAdMob(ads().gameObject());
+  SetLevelState(3, 3, INT_MAX);
+  rig.Start();
+  level().rewardOnVideo = INT_MAX;
+  testing_support::LoadRewarded();
+  rig.Run(0.1);
+  level().BtnDualCoin();
+  rig.Run(1.5);
+  EXPECT_EQ(Keys::Score.Get(), INT_MAX);
+  EXPECT_EQ(level().rewardOnVideo, INT_MAX);
+  EXPECT_EQ(rig.scoreText->text, "2147483647");
+}
+
 TEST_F(LevelHandelerTest, DoubleRewardWithoutACompletedAdvertPaysNothing) {
   auto* person = testing_support::AddSimulatedAdMob(ads().gameObject());
   person->answer = testing_support::AdvertPerson::Answer::Close;
