@@ -1,13 +1,21 @@
-// A whole play-through on the virtual clock: how much faster than real time it runs and how much memory
-// the process needs at its peak, with the networks' adverts on (every full-screen advert watched to its
-// end). Goal: all 28 levels at least 1000x real time, peak RSS under 64 MB.
-// Run alone for a clean peak: benchmarks --benchmark_filter=Autoplay
+// Whole sessions on the virtual clock.
+// - a play-through of every level with the networks' adverts on (every full-screen advert watched to its
+//   end): simulated seconds per wall second (goal: at least 40,000x), peak RSS (goal: under 64 MB);
+// - fresh install -> menu -> level 0 completed, one after another in one process: sessions per core-second
+//   (goal: at least 500), and the same as a fleet, N sessions on T threads, each on its own data folder;
+// - peak memory per extra concurrent session (goal: under 2 MB).
+// Run alone for clean figures: benchmarks --benchmark_filter=Autoplay|Session|Fleet
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "app/autoplay/Player.h"
@@ -16,50 +24,86 @@
 namespace {
 
 double PeakRssMb() {
+  // VmHWM can be reset (see ResetPeakRss); ru_maxrss cannot.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-void Play(benchmark::State& state, const char* levels) {
+// Starts a new peak: the high-water mark drops to the memory in use now.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::filesystem::path FreshDataDir(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  auto dir = std::filesystem::temp_directory_path() /
+             ("lifesim-bench-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// Full-screen adverts the session's networks showed.
+int64_t AdvertsWatched(eng::Engine& engine) {
+  namespace adsim = sdk::adsim;
+  int64_t adverts = 0;
+  for (int n = 0; n < adsim::kNetworks; ++n)
+    for (int f = 0; f < adsim::kFormats; ++f)
+      if (adsim::IsFullScreen(adsim::Format(f)))
+        adverts += adsim::AdSim::Of(engine).stats(adsim::Network(n), adsim::Format(f)).impressions;
+  return adverts;
+}
+
+// One session from a fresh install: boot, scene 0, play `levels`; the data folder is removed afterwards.
+bool PlaySession(const char* levels, const std::string& tag, autoplay::PlayResult& result, std::string& error,
+                 int64_t* adverts = nullptr) {
+  std::filesystem::path data = FreshDataDir(tag);
+  bool ok = false;
+  {
+    app::Options options;
+    options.dataDir = data.string();
+    app::GameApp game(options);
+    if (game.Boot(error)) {
+      game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+      if (game.StartScene0(&error)) {
+        autoplay::PlayOptions play;
+        autoplay::ParseLevels(levels, play.levels, error);
+        autoplay::Player player(game.engine(), play);
+        result = player.Run();
+        if (adverts) *adverts += AdvertsWatched(game.engine());
+        ok = result.finished;
+        if (!ok) error = "the play-through did not complete every level (run game autoplay to see where)";
+      }
+    }
+  }
+  std::filesystem::remove_all(data);
+  return ok;
+}
+
+void BM_AutoplayAllLevels(benchmark::State& state) {
   double simulated = 0, wall = 0;
   int64_t completed = 0, frames = 0, adverts = 0;
-  bool finished = true;
-  int run = 0;
   for (auto _ : state) {
-    std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                 ("lifesim-autoplay-bench-" + std::to_string(getpid()) + "-" + std::to_string(run++));
-    std::filesystem::remove_all(data);
-    {
-      app::Options options;
-      options.dataDir = data.string();
-      app::GameApp game(options);
-      std::string error;
-      if (!game.Boot(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      game.engine().log().SetEchoLevel(eng::LogLevel::Off);
-      game.StartScene0();
-      autoplay::PlayOptions play;
-      autoplay::ParseLevels(levels, play.levels, error);
-      autoplay::Player player(game.engine(), play);
-      autoplay::PlayResult r = player.Run();
-      simulated += r.simulatedSeconds;
-      wall += r.wallSeconds;
-      frames += r.frames;
-      completed += static_cast<int64_t>(r.completed.size());
-      // The default network profile fills every format: the player watches each full-screen advert.
-      namespace adsim = sdk::adsim;
-      for (int n = 0; n < adsim::kNetworks; ++n)
-        for (int f = 0; f < adsim::kFormats; ++f)
-          if (adsim::IsFullScreen(adsim::Format(f)))
-            adverts += adsim::AdSim::Of(game.engine()).stats(adsim::Network(n), adsim::Format(f)).impressions;
-      finished = finished && r.finished;
+    autoplay::PlayResult r;
+    std::string error;
+    // The default network profile fills every format: the player watches each full-screen advert.
+    if (!PlaySession("0-27", "all", r, error, &adverts)) {
+      state.SkipWithError(error.c_str());
+      return;
     }
-    std::filesystem::remove_all(data);
+    simulated += r.simulatedSeconds;
+    wall += r.wallSeconds;
+    frames += r.frames;
+    completed += static_cast<int64_t>(r.completed.size());
   }
-  if (!finished) state.SkipWithError("the play-through did not complete every level (run game autoplay to see where)");
   double n = static_cast<double>(state.iterations());
   state.counters["simulated_s"] = simulated / n;
   state.counters["speedup"] = wall > 0 ? simulated / wall : 0;
@@ -68,11 +112,101 @@ void Play(benchmark::State& state, const char* levels) {
   state.counters["adverts_watched"] = static_cast<double>(adverts) / n;
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
-
-void BM_AutoplayAllLevels(benchmark::State& state) { Play(state, "0-27"); }
 BENCHMARK(BM_AutoplayAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_AutoplayFirstLevel(benchmark::State& state) { Play(state, "0"); }
-BENCHMARK(BM_AutoplayFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Fresh install -> menu -> level 0 completed, sessions one after another on this thread.
+void BM_SessionsPerCoreSecond(benchmark::State& state) {
+  std::string error;
+  autoplay::PlayResult r;
+  if (!PlaySession("0", "warm", r, error)) {  // the first session of a process also pays for start-up
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double cpu = 0;
+  for (auto _ : state) {
+    double before = ProcessCpuSeconds();
+    if (!PlaySession("0", "level0", r, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    cpu += ProcessCpuSeconds() - before;
+  }
+  state.counters["sessions_per_core_s"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0;
+}
+BENCHMARK(BM_SessionsPerCoreSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Runs `sessions` level-0 sessions on `threads` threads (each thread takes the next session when it is
+// free); false with the first error.
+bool RunFleet(int sessions, int threads, std::string& error) {
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  std::string firstError;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (int i = next++; i < sessions && !failed; i = next++) {
+        autoplay::PlayResult r;
+        std::string e;
+        if (!PlaySession("0", "fleet", r, e) && !failed.exchange(true)) firstError = e;
+      }
+    });
+  for (auto& th : pool) th.join();
+  error = firstError;
+  return !failed;
+}
+
+// A fleet in one process: args are {sessions, threads}.
+void BM_Fleet(benchmark::State& state) {
+  const int sessions = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  std::string error;
+  autoplay::PlayResult r;
+  if (!PlaySession("0", "warm", r, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double cpu = 0;
+  for (auto _ : state) {
+    double before = ProcessCpuSeconds();
+    if (!RunFleet(sessions, threads, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    cpu += ProcessCpuSeconds() - before;
+  }
+  state.counters["sessions_per_core_s"] =
+      cpu > 0 ? static_cast<double>(state.iterations()) * sessions / cpu : 0;
+}
+BENCHMARK(BM_Fleet)->Args({32, 4})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Peak memory with one session, then with 1 + `extra` sessions at the same time; the difference per extra
+// session is what each further session of a fleet costs.
+void BM_SessionPeakMemory(benchmark::State& state) {
+  const int extra = static_cast<int>(state.range(0));
+  std::string error;
+  autoplay::PlayResult r;
+  double single = 0, concurrent = 0;
+  for (auto _ : state) {
+    if (!PlaySession("0", "warm", r, error)) {  // caches and start-up costs belong to the first session
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ResetPeakRss();
+    if (!PlaySession("0", "one", r, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    single = PeakRssMb();
+    ResetPeakRss();
+    if (!RunFleet(1 + extra, 1 + extra, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    concurrent = PeakRssMb();
+  }
+  state.counters["peak_one_MB"] = single;
+  state.counters["peak_concurrent_MB"] = concurrent;
+  state.counters["MB_per_extra_session"] = (concurrent - single) / extra;
+}
+BENCHMARK(BM_SessionPeakMemory)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

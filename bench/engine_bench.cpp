@@ -1,4 +1,6 @@
-// Frame cost over many updating components against a plain loop of virtual calls, and routine costs.
+// Frame cost over many updating components against plain loops of virtual calls, and routine costs.
+// Goal: a frame over 10,000 updating components at most 2x a plain loop over 10,000 heap objects of the
+// same size, with the component base under 64 bytes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -25,7 +27,7 @@ void BM_FrameWith10kUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith10kUpdates);
 
-// The baseline: a plain loop of virtual calls over the same component objects.
+// A plain loop of virtual calls over the same component objects (where the engine put them).
 void BM_PlainVirtualLoop10k(benchmark::State& state) {
   eng::Engine e;
   eng::Engine::Scope scope(e);
@@ -36,6 +38,30 @@ void BM_PlainVirtualLoop10k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_PlainVirtualLoop10k);
+
+// The baseline: a plain loop of virtual calls over 10,000 heap objects of a component's size, allocated
+// one after another.
+struct PlainBase {
+  virtual ~PlainBase() = default;
+  virtual void Update() = 0;
+};
+struct Plain : PlainBase {
+  char pad[sizeof(Spinner) - sizeof(PlainBase) - sizeof(float)];
+  float angle = 0;
+  void Update() override { angle += 0.5f; benchmark::DoNotOptimize(angle); }
+};
+static_assert(sizeof(Plain) == sizeof(Spinner));
+
+void BM_PlainSameSizeLoop10k(benchmark::State& state) {
+  std::vector<std::unique_ptr<PlainBase>> list;
+  for (int i = 0; i < kObjects; ++i) list.push_back(std::make_unique<Plain>());
+  for (auto _ : state)
+    for (auto& p : list) p->Update();
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.counters["component_base_bytes"] = sizeof(eng::Component);
+  state.counters["object_bytes"] = sizeof(Spinner);
+}
+BENCHMARK(BM_PlainSameSizeLoop10k);
 
 struct Holder : eng::Component {};
 

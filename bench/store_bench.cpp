@@ -1,9 +1,13 @@
-// Settings store: a durable write to a file store and a read from memory.
+// Settings store: a durable write to a file store, a read from memory against an unordered_map lookup of
+// the same keys (goal: at most 2x), and the disk syncs of creating a fresh store (goal: one).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "platform/store/Store.h"
 
@@ -39,15 +43,66 @@ void BM_StoreDurableIntWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreDurableIntWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A realistic number of entries: a save with every shop item owned has a few hundred.
+template <class Put>
+void FillLikeASave(Put&& put) {
+  for (int c = 0; c < 5; ++c)
+    for (int n = 1; n <= 30; ++n) put("p" + std::to_string(c) + "hair" + std::to_string(n), 1);
+  put("Score", 500);
+}
+
 void BM_StoreIntRead(benchmark::State& state) {
   BenchStore bench;
-  // A realistic number of entries: a save with every shop item owned has a few hundred.
-  for (int c = 0; c < 5; ++c)
-    for (int n = 1; n <= 30; ++n) bench.store().SetInt("p" + std::to_string(c) + "hair" + std::to_string(n), 1);
-  bench.store().SetInt("Score", 500);
+  FillLikeASave([&](const std::string& k, int v) { bench.store().SetInt(k, v); });
   const std::string key = "Score";
   for (auto _ : state) benchmark::DoNotOptimize(bench.store().GetInt(key));
 }
 BENCHMARK(BM_StoreIntRead)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The yardstick of the read: the same lookup in a plain unordered_map.
+void BM_UnorderedMapRead(benchmark::State& state) {
+  std::unordered_map<std::string, int> map;
+  FillLikeASave([&](const std::string& k, int v) { map[k] = v; });
+  const std::string key = "Score";
+  for (auto _ : state) {
+    auto it = map.find(key);
+    benchmark::DoNotOptimize(it == map.end() ? 0 : it->second);
+  }
+}
+BENCHMARK(BM_UnorderedMapRead)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+// Disk syncs of this process, counted by standing in front of the C library's.
+namespace {
+std::atomic<int> gSyncs{0};
+template <class Fn>
+Fn Next(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+extern "C" int fsync(int fd) {
+  ++gSyncs;
+  static auto next = Next<int (*)(int)>("fsync");
+  return next(fd);
+}
+extern "C" int fdatasync(int fd) {
+  ++gSyncs;
+  static auto next = Next<int (*)(int)>("fdatasync");
+  return next(fd);
+}
+
+namespace {
+
+void BM_FreshStoreSyncs(benchmark::State& state) {
+  int syncs = 0;
+  for (auto _ : state) {
+    int before = gSyncs;
+    BenchStore bench;
+    syncs = gSyncs - before;
+  }
+  state.counters["disk_syncs"] = syncs;
+}
+BENCHMARK(BM_FreshStoreSyncs)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

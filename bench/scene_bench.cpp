@@ -1,0 +1,108 @@
+// Scene loading. The gameplay scene (scene 2) holds the roots of every level, of which one is active; the
+// goal is a load whose cost does not grow with the number of inactive level roots.
+// - BM_LoadGameplayScene: the real scene 2 from the asset folder, and the objects that exist after it;
+// - BM_LoadInactiveRoots/N: a scene of one active object and N inactive level-sized prefab instances.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/GameApp.h"
+#include "platform/io/SceneFile.h"
+
+namespace {
+
+int CountObjects(eng::Engine& e) {
+  int n = 0;
+  e.ForEachObject([&](eng::GameObject&) { ++n; }, true);
+  return n;
+}
+
+void BM_LoadGameplayScene(benchmark::State& state) {
+  auto data = std::filesystem::temp_directory_path() / ("lifesim-scene-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  int objects = 0;
+  {
+    app::Options options;
+    options.dataDir = data.string();
+    app::GameApp game(options);
+    std::string error;
+    if (!game.Boot(error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    eng::Engine& e = game.engine();
+    e.log().SetEchoLevel(eng::LogLevel::Off);
+    e.LoadScene("Gameplay");
+    e.Step(1.0 / 30);
+    e.Step(1.0 / 30);
+    for (auto _ : state) {
+      e.LoadScene("Gameplay");
+      e.Step(1.0 / 30);  // the load, at the end of the frame
+      e.Step(1.0 / 30);  // Start: the current level root is switched on
+    }
+    objects = CountObjects(e);
+  }
+  std::filesystem::remove_all(data);
+  state.counters["objects"] = objects;
+}
+BENCHMARK(BM_LoadGameplayScene)->Unit(benchmark::kMillisecond);
+
+// A level-sized prefab (a root with tasks, each with a path of markers, a trigger and a few props).
+std::string LevelPrefab() {
+  std::string tasks;
+  for (int t = 1; t <= 4; ++t) {
+    std::string markers;
+    for (int m = 0; m < 5; ++m)
+      markers += std::string(m ? "," : "") + R"({"name": "M)" + std::to_string(m) + R"(", "position": [)" +
+                 std::to_string(m) + R"(, 0, 1]})";
+    tasks += std::string(t > 1 ? "," : "") + R"({"name": "Task)" + std::to_string(t) + R"(", "active": false, "children": [
+      {"name": "Path", "children": [)" + markers + R"(]},
+      {"name": "Trigger", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}]},
+      {"name": "Prop", "components": [{"type": "SphereCollider", "radius": 0.5}]}]})";
+  }
+  return R"({"root": {"name": "Level", "active": false, "children": [{"name": "Spawn"},)" + tasks + "]}}";
+}
+
+void BM_LoadInactiveRoots(benchmark::State& state) {
+  const int roots = static_cast<int>(state.range(0));
+  app::RegisterAllTypes();
+  auto dir = std::filesystem::temp_directory_path() / ("lifesim-roots-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "level.json") << LevelPrefab();
+  std::string children;
+  for (int i = 0; i < roots; ++i)
+    children += std::string(i ? "," : "") + R"({"prefab": "level.json", "name": "Level)" + std::to_string(i) + "\"}";
+  std::ofstream(dir / "scenes" / "s.json")
+      << R"({"objects": [{"name": "Managers", "components": [{"type": "BoxCollider"}]}, {"name": "Levels", "children": [)" +
+             children + "]}]}";
+  int objects = 0;
+  {
+    io::SceneLibrary library;
+    library.SetAssets(std::make_shared<io::AssetDb>(dir.string()));
+    library.AddScene("S", "scenes/s.json", true);
+    eng::Engine e;
+    e.log().SetEchoLevel(eng::LogLevel::Off);
+    library.Install(e);
+    e.LoadScene("S");
+    e.Step(1.0 / 30);
+    if (!e.GetSceneByName("S")) {
+      state.SkipWithError("the scene did not load");
+      return;
+    }
+    for (auto _ : state) {
+      e.LoadScene("S");
+      e.Step(1.0 / 30);
+    }
+    objects = CountObjects(e);
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["inactive_roots"] = roots;
+  state.counters["objects"] = objects;
+}
+BENCHMARK(BM_LoadInactiveRoots)->Arg(0)->Arg(7)->Arg(28)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
