@@ -3,7 +3,9 @@
 // Awake (once, when the object is first active in the hierarchy), OnEnable (then on every re-enable),
 // Start (once, before the first Update, after every Awake of the same load), Update / FixedUpdate /
 // LateUpdate while enabled and active, OnDisable, OnDestroy (only after Awake).
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -21,6 +23,15 @@ class Collider;
 // Which per-frame hooks a component type overrides; computed at creation so the engine only calls those.
 enum ComponentHooks : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
 
+// Dense ids of component classes (0: none), so that finding a component by type compares small numbers
+// instead of walking type_info chains. An id names the class a component was created as.
+inline constexpr uint16_t kMaxComponentTypeIds = 2048;
+uint16_t NewComponentTypeId();
+template <class T> uint16_t ComponentTypeId() {
+  static const uint16_t id = NewComponentTypeId();
+  return id;
+}
+
 class Component : public Object {
  public:
   Component() = default;
@@ -36,6 +47,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
 
   template <class T> T* GetComponent() const;
+  // The id of the class this component was created as (0 when it was made outside MakeComponent).
+  uint16_t typeId() const { return typeId_; }
 
   // Starts a routine owned by this component's object; it runs at once up to its first wait.
   // Returns an empty handle (and logs) when the object is not active.
@@ -61,16 +74,46 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
-  GameObject* gameObject_ = nullptr;
-  const io::TypeInfo* typeInfo_ = nullptr;
+  template <class T, class... Args> friend std::unique_ptr<T> MakeComponent(Args&&... args);
+  // Small members first: they share the tail of Object's layout.
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool startPending_ = false;
   uint8_t hooks_ = 0;
+  uint16_t typeId_ = 0;
   int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
+  GameObject* gameObject_ = nullptr;
+  const io::TypeInfo* typeInfo_ = nullptr;
 };
+
+// Creates a component of class T, stamped with T's type id.
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  static_cast<Component&>(*c).typeId_ = ComponentTypeId<T>();
+  return c;
+}
+
+// `c` as a T, or null. Whether a class is a T never changes, so the answer per class id is remembered
+// (in a table per T shared by every thread); only the first component of each class pays a dynamic_cast.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    const uint16_t have = c->typeId();
+    if (have == 0) return dynamic_cast<T*>(c);
+    static std::atomic<uint8_t> known[kMaxComponentTypeIds];  // 0 not yet asked, 1 is a T, 2 is not
+    uint8_t k = known[have].load(std::memory_order_relaxed);
+    if (k == 0) {
+      k = dynamic_cast<T*>(c) ? 1 : 2;
+      known[have].store(k, std::memory_order_relaxed);
+    }
+    return k == 1 ? static_cast<T*>(c) : nullptr;
+  }
+}
 
 // Finds the registered type of a component made in code (installed by the registry), so that calls by
 // type name reach it as they reach components made from scene files.

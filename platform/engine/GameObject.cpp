@@ -33,6 +33,12 @@ namespace {
 TypeResolver gTypeResolver = nullptr;
 }  // namespace
 
+uint16_t NewComponentTypeId() {
+  static std::atomic<uint32_t> next{1};
+  uint32_t id = next.fetch_add(1, std::memory_order_relaxed);
+  return id < kMaxComponentTypeIds ? static_cast<uint16_t>(id) : 0;  // past the table: dynamic_cast
+}
+
 void SetTypeResolver(TypeResolver resolver) { gTypeResolver = resolver; }
 const io::TypeInfo* ResolveType(const Component& c) { return gTypeResolver ? gTypeResolver(c) : nullptr; }
 

@@ -7,8 +7,11 @@
 
 namespace eng {
 
-Object::Object() : liveness_(std::make_shared<Liveness>()) { liveness_->object = this; }
-Object::~Object() { liveness_->object = nullptr; }
+Object::Object() : liveness_(new Liveness) { liveness_->object = this; }
+Object::~Object() {
+  liveness_->object = nullptr;
+  liveness_->Release();
+}
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
   if (done_) fn(*this);

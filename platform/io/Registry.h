@@ -175,7 +175,7 @@ class Registry {
     static_assert(std::is_base_of_v<eng::Component, T>);
     TypeInfo& t = Add(std::move(name), typeid(T), TypeInfo::Category::Component);
     t.hooks = eng::HooksOf<T>();
-    t.createComponent = [] { return std::unique_ptr<eng::Component>(new T()); };
+    t.createComponent = [] { return std::unique_ptr<eng::Component>(eng::MakeComponent<T>()); };
     return TypeBuilder<T>(*this, t);
   }
   template <class T> TypeBuilder<T> Struct(std::string name) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 #include <variant>
 
 #include <fmt/format.h>
@@ -105,7 +106,8 @@ struct Store::Impl {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* removeAll = nullptr;
-  std::map<std::string, Value, std::less<>> values;
+  // Reads are hash lookups; the sorted order of Entries() is made when it is asked for.
+  std::unordered_map<std::string, Value> values;
   // Rows that hold no valid value: key -> why. Left on disk as they are until the key is written.
   std::map<std::string, std::string, std::less<>> unreadable;
   // Keys whose value in memory has not reached the file yet (a failed write), retried with the next write;
@@ -392,6 +394,7 @@ std::vector<Store::Entry> Store::Entries() const {
   std::vector<Entry> out;
   out.reserve(impl_->values.size());
   for (const auto& [key, v] : impl_->values) out.push_back(MakeEntry(key, v));
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   return out;
 }
 
