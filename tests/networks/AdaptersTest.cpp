@@ -405,6 +405,75 @@ TEST_F(AdaptersTest, ShowingAgainFollowsTheBehaviourOnHide) {
     }
 }
 
+TEST_F(AdaptersTest, MaxAppOpenTiersShareTheHighTierHandlersAndTheMediumRectangleEdges) {
+  max->ShowDebug = true;
+  InitAll();  // the SDK's start registers the high tier and loads it
+  Run(2);
+  EXPECT_EQ(engine.log().Count("Loaded AppOpen"), 1u);
+  max->LoadLowAppOpenAd();
+  Run(2);
+  EXPECT_EQ(engine.log().Count("Loaded AppOpen"), 2u) << "the low tier's load reaches the high-tier handler";
+  google->CanShowAppOpen = true;
+  max->ShowLowAppOpenAd();
+  Frame();
+  EXPECT_FALSE(google->CanShowAppOpen);
+  EXPECT_EQ(Sent("MAX_HAppOpen_Shown"), 1u);
+  EXPECT_EQ(Sent("MAX_LAppOpen_Shown"), 0u);
+  ASSERT_NE(FullScreen(), 0u);
+  EXPECT_EQ(sim.onScreen()[0].unit, "AppLovinLowAppOpenID");
+  WatchToEnd();
+
+  host->nativeAdsPositions = NativeBannerPosition::Centered;
+  max->ShowNativeBanner();
+  Run(1);
+  ASSERT_EQ(sim.onScreen().size(), 1u);
+  EXPECT_EQ(sim.onScreen()[0].anchor, "bottom-left");
+  EXPECT_TRUE(max->NativeStatus());
+  // A failure that arrives once native banners are no longer allowed shows nothing, and is still logged.
+  sdk::adsim::LoadDecision late;
+  late.fill = false;
+  late.latency = 0.5;
+  sim.ScriptLoad(Network::Max, Format::MRec, late);
+  max->ShowNativeBanner();
+  native->CanShowNative = false;
+  Run(1);
+  EXPECT_FALSE(max->NativeStatus());
+  EXPECT_EQ(nativeInHouse->shown, 0);
+  EXPECT_EQ(Sent("N_Banner_Failed"), 1u);
+}
+
+TEST_F(AdaptersTest, ALevelPlayBannerHidesOnlyTheAdMobMainBannerAndTheInHouseBanners) {
+  InitAll();
+  google->ShowBanner();
+  Run(1);
+  google->ShowCollapsibleBanner();
+  Run(1);
+  max->ShowBanner();  // hides the AdMob main banner on loading
+  Run(1);
+  google->bannerView->Show();
+  bannerInHouse->ShowAd();
+  auto visible = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : sim.onScreen())
+      out.push_back(std::string(sdk::adsim::NetworkName(s.network)) + (s.collapsible ? " collapsible" : ""));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_EQ(visible(), (std::vector<std::string>{"admob", "admob collapsible", "max"}));
+  levelplay->ShowBanner();
+  Run(1);
+  EXPECT_EQ(visible(), (std::vector<std::string>{"admob collapsible", "levelplay", "max"}));
+  EXPECT_FALSE(bannerInHouse->visible);
+  // With no banner size wanted: the LevelPlay banner goes, the request line is written, nothing loads.
+  host->Banner = BannerType::None;
+  size_t lines = engine.log().Count("orvel => Requsting LevelPlay Banner");
+  levelplay->ShowBanner();
+  Run(1);
+  EXPECT_EQ(visible(), (std::vector<std::string>{"admob collapsible", "max"}));
+  EXPECT_EQ(engine.log().Count("orvel => Requsting LevelPlay Banner"), lines + 1);
+  EXPECT_EQ(Requests(Network::LevelPlay, Format::Banner), 1);
+}
+
 TEST_F(AdaptersTest, TabletSizesAndTheDeviceRule) {
   struct Case { int w, h; float dpi; ENUM_Device_Type type; };
   for (Case c : {Case{1600, 1080, 400, ENUM_Device_Type::Phone}, Case{2048, 1536, 264, ENUM_Device_Type::Tablet},
