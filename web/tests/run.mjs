@@ -14,9 +14,21 @@ async function clickAt(page, x, y) {
   return page.evaluate(() => window.__lastReply);
 }
 
+// Where the element drawn for `path` is on the page. The page draws the screen anew as it changes: an
+// element found a moment ago may be gone or not yet laid out, so look again until it has a place.
+async function placeOf(page, path, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    await page.waitForSelector(ui(path), { timeout });
+    const box = await page.locator(ui(path)).first().boundingBox().catch(() => null);
+    if (box && box.width > 0 && box.height > 0) return box;
+    if (Date.now() > end) throw new Error(`${path} never had a place on screen`);
+    await page.waitForTimeout(50);
+  }
+}
+
 async function tap(page, path, timeout = 10000) {
-  await page.waitForSelector(ui(path), { timeout });
-  const box = await page.locator(ui(path)).first().boundingBox();
+  const box = await placeOf(page, path, timeout);
   return clickAt(page, box.x + box.width / 2, box.y + box.height / 2);
 }
 
@@ -99,7 +111,7 @@ await run({
     await page.screenshot({ path: join(artifacts, 'level0.png') });
 
     // A skip puts the loading screen over the level; a tap on the skip button under it presses nothing.
-    const skip = await page.locator(ui('Canvas/ScreenUI/SkipButton')).boundingBox();
+    const skip = await placeOf(page, 'Canvas/ScreenUI/SkipButton');
     await tap(page, 'Canvas/ScreenUI/SkipButton');
     await page.waitForSelector(ui('Canvas/Panels/Loading'), { timeout: 5000 });
     await page.waitForTimeout(1000);
