@@ -18,8 +18,10 @@ namespace {
 void HideNetworkBanners() {
   if (ads::AdsHost* host = ads::AdsHost::Instance()) host->HideNetworkBanners();
 }
+// Not while the advertising manager is being torn down: the end of a run closes the windows too.
 void ShowBanner() {
-  if (ads::AdsHost* host = ads::AdsHost::Instance()) host->ShowBanner();
+  ads::AdsHost* host = ads::AdsHost::Instance();
+  if (host && host->isActiveAndEnabled() && !host->destroyRequested()) host->ShowBanner();
 }
 }  // namespace
 

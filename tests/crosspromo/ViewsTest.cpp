@@ -55,6 +55,12 @@ TEST(ViewsTest, TheInHouseInterstitialPausesTheGameAndRestoresItsTimeScale) {
   view->PauseApp(false);
   EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.5f);
   EXPECT_FALSE(eng::AudioListener::pause());
+
+  // Closed while the advertising manager is being torn down (the end of a run): no banner is asked for.
+  const int asked = w.host->showBanner;
+  w.host->gameObject()->SetActive(false);
+  slot->HideInhouseAd();
+  EXPECT_EQ(w.host->showBanner, asked);
 }
 
 TEST(ViewsTest, TheInHouseAppOpenScreenShowsTheGamesOwnNameAndIcon) {
