@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -136,6 +137,16 @@ class StepReader {
     out = d->asDouble();
     return true;
   }
+  // [x, y] of finite numbers in screen pixels.
+  bool Pair(const char* member, double (&out)[2]) {
+    const io::Data* d = step_.Get(member);
+    auto finite = [](const io::Data& v) { return v.isNumber() && std::isfinite(v.asDouble()); };
+    if (!d || !d->isArray() || d->items().size() != 2 || !finite(d->items()[0]) || !finite(d->items()[1]))
+      return Fail(fmt::format("\"{}\" must be [x, y] in screen pixels", member));
+    out[0] = d->items()[0].asDouble();
+    out[1] = d->items()[1].asDouble();
+    return true;
+  }
 
  private:
   const io::Data& step_;
@@ -157,7 +168,15 @@ bool ReadProbe(const io::Data& d, size_t index, bool needExpect, ScenarioProbe& 
   std::set<std::string> members = {"probe", "expect"};
   if (name->subject) members.insert(name->subject);
   if (name->index) members.insert(name->index);
-  if (!r.OnlyMembers(members) || (name->subject && !r.Text(name->subject, out.subject))) return false;
+  // A hit is asked of an element (its centre) or of a point.
+  if (out.kind == ProbeKind::Hit && d.Has("point")) {
+    if (d.Has("path")) return r.Fail("\"path\" and \"point\" cannot both be given");
+    members = {"probe", "expect", "point"};
+    if (!r.OnlyMembers(members) || !r.Pair("point", out.point)) return false;
+    out.atPoint = true;
+  } else if (!r.OnlyMembers(members) || (name->subject && !r.Text(name->subject, out.subject))) {
+    return false;
+  }
   if (name->index)
     if (const io::Data* index = d.Get(name->index)) {
       if (!index->isInt() || index->asInt() < 0 || index->asInt() > 1000)
@@ -260,15 +279,7 @@ bool ReadStep(const io::Data& d, size_t index, ScenarioStep& out, std::string& e
         return r.Fail("\"button\" must be \"play\", \"ok\" or \"close\"");
       return true;
     case Kind::Drag: {
-      if (!r.OnlyMembers({"do", "path", "delta"}) || !r.Text("path", out.text)) return false;
-      const io::Data* delta = d.Get("delta");
-      if (!delta || !delta->isArray() || delta->items().size() != 2 || !delta->items()[0].isNumber() ||
-          !delta->items()[1].isNumber() || !std::isfinite(delta->items()[0].asDouble()) ||
-          !std::isfinite(delta->items()[1].asDouble()))
-        return r.Fail("\"delta\" must be [dx, dy] in screen pixels");
-      out.delta[0] = delta->items()[0].asDouble();
-      out.delta[1] = delta->items()[1].asDouble();
-      return true;
+      return r.OnlyMembers({"do", "path", "delta"}) && r.Text("path", out.text) && r.Pair("delta", out.delta);
     }
     case Kind::Installed: {
       if (!r.OnlyMembers({"do", "package", "value"}) || !r.Text("package", out.text)) return false;
@@ -492,7 +503,8 @@ class Runner {
     bool ok = Evaluate(p, value);
     const ProbeName& name = ProbeNameOf(p.kind);
     nlohmann::ordered_json line = {{"step", step_ + 1}, {"time", Round(Now())}, {"probe", name.name}};
-    if (name.subject) line[name.subject] = p.subject;
+    if (p.atPoint) line["point"] = {p.point[0], p.point[1]};
+    else if (name.subject) line[name.subject] = p.subject;
     line["value"] = value;
     if (p.hasExpect) {
       line["expect"] = ToJson(p.expect);
@@ -716,17 +728,20 @@ class Runner {
                std::fabs(at.z - want[2].asDouble()) <= 0.01;
       }
       case ProbeKind::Hit: {
-        // What a tap at the centre of the element lands on: an object path, an advert's name, or null.
+        // What a tap at the point (or the element's centre) lands on: an object path, an advert's name, or null.
         eng::ScreenLayout layout(engine_);
-        eng::GameObject* go = engine_.FindByPath(p.subject);
-        const eng::ScreenElement* element = go ? layout.Find(go) : nullptr;
-        if (!element) {
-          value = nullptr;
+        std::optional<eng::Vec2> point;
+        if (p.atPoint) {
+          point = eng::Vec2{static_cast<float>(p.point[0]), static_cast<float>(p.point[1])};
         } else {
-          eng::Vec2 centre{element->rect.x + element->rect.width / 2, element->rect.y + element->rect.height / 2};
-          eng::PointerHit hit = layout.Raycast(centre);
-          if (hit.what.empty()) value = nullptr;
-          else value = hit.what;
+          eng::GameObject* go = engine_.FindByPath(p.subject);
+          if (const eng::ScreenElement* element = go ? layout.Find(go) : nullptr)
+            point = eng::Vec2{element->rect.x + element->rect.width / 2, element->rect.y + element->rect.height / 2};
+        }
+        value = nullptr;
+        if (point) {
+          eng::PointerHit hit = layout.Raycast(*point);
+          if (!hit.what.empty()) value = hit.what;
         }
         if (!p.hasExpect) return true;
         return e.isNull() ? value.is_null() : value.is_string() && value.get<std::string>() == e.asString();

@@ -87,7 +87,9 @@
 //   { "probe": "hit", "path": "Canvas/ScreenUI/SkipButton", "expect": "Canvas/Panels/Loading" }
 //                                                               what a tap at the element's centre lands
 //                                                               on: an object path, an advert's name, or
-//                                                               null
+//                                                               null; "point": [540, 1200] in place of
+//                                                               "path" asks of a point (screen pixels from
+//                                                               the bottom left)
 //
 // Object expectations (material, dialog, notification) name the members to match. Any expectation may
 // instead be a range, {"min": 0, "max": 27} (either end may be left out; numbers), or a choice,
@@ -113,6 +115,8 @@ struct ScenarioProbe {
   Kind kind = Kind::Store;
   std::string subject;  // the key, path, log fragment or event name (empty for scene and time scale)
   int index = 0;        // the material slot, the notification's place in the queue
+  bool atPoint = false;      // a hit asked of `point` rather than of the element at `subject`
+  double point[2] = {0, 0};  // screen pixels from the bottom left
   bool rangeOrOneOf = false;  // expect is {"min", "max"} or {"oneOf"} rather than a value
   bool hasExpect = false;
   io::Data expect;

@@ -252,7 +252,9 @@ TEST(ScenarioFile, BadDocumentsAreRefusedWithTheReason) {
       {R"({"steps": [ {"do": "wait", "seconds": 1} )", "parse error at line 1"},
       {R"({"steps": [{"probe": "device", "key": "battery"}]})", "unknown device key \"battery\""},
       {R"({"steps": [{"probe": "position", "path": "A", "expect": [1, 2]}]})", "cannot be [1,2]"},
-      {R"({"steps": [{"do": "drag", "path": "A", "delta": [1]}]})", "\"delta\" must be [dx, dy]"},
+      {R"({"steps": [{"do": "drag", "path": "A", "delta": [1]}]})", "\"delta\" must be [x, y] in screen pixels"},
+      {R"({"steps": [{"probe": "hit", "point": [1, "a"]}]})", "\"point\" must be [x, y]"},
+      {R"({"steps": [{"probe": "hit", "path": "A", "point": [1, 2]}]})", "cannot both be given"},
       {R"({"steps": [{"probe": "opened", "expect": -1}]})", "cannot be -1"},
       {R"({"steps": [{"probe": "store", "key": "A", "expect": {"min": 1, "oneOf": [1]}}]})", "cannot be"},
   };
