@@ -44,7 +44,8 @@ struct Session {
   explicit Session(const std::string& folder) : data(folder) {
     app::RegisterAllTypes();
     engine.log().SetEchoLevel(eng::LogLevel::Off);
-    engine.Service<eng::DataFolder>().SetRoot(data);
+    engine.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(data));
+    engine.InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>(7));
     std::string error;
     if (!engine.EnsureService<eng::WebHost>().Start(engine, WebFolder(), &error)) throw std::runtime_error(error);
   }
