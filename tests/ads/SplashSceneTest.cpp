@@ -14,6 +14,7 @@
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
+#include "platform/media/Media.h"
 #include "platform/sdk/admob/MobileAds.h"
 #include "platform/sdk/admob/Ump.h"
 #include "platform/sdk/firebase/Analytics.h"
@@ -54,6 +55,7 @@ class SplashSceneTest : public ::testing::Test {
       auto& r = io::Registry::Global();
       io::RegisterEngineTypes(r);
       eng::RegisterUiTypes(r);
+      eng::RegisterMediaTypes(r);
       RegisterStateTypes(r);
       RegisterServicesTypes(r);
       RegisterAdsTypes(r);
