@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/engine/Coroutine.h"
@@ -115,10 +116,12 @@ T* ComponentCast(Component* c) {
   }
 }
 
-// Finds the registered type of a component made in code (installed by the registry), so that calls by
-// type name reach it as they reach components made from scene files.
+// Finds the registered type of a component made in code, and tells whether a registered type or one of
+// its bases has a given name; both installed by the registry, which the engine sits below, so that calls
+// by type name reach components made in code as they reach components made from scene files.
 using TypeResolver = const io::TypeInfo* (*)(const Component&);
-void SetTypeResolver(TypeResolver resolver);
+using TypeNameTest = bool (*)(const io::TypeInfo&, std::string_view name);
+void SetTypeResolver(TypeResolver resolver, TypeNameTest isNamed);
 const io::TypeInfo* ResolveType(const Component& c);
 
 template <class T>

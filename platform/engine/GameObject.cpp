@@ -1,7 +1,6 @@
 #include "platform/engine/GameObject.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/io/Registry.h"
 
 namespace eng {
 
@@ -31,6 +30,7 @@ void GameObject::RecomputeActive(bool parentActive) {
 
 namespace {
 TypeResolver gTypeResolver = nullptr;
+TypeNameTest gTypeIsNamed = nullptr;
 }  // namespace
 
 uint16_t NewComponentTypeId() {
@@ -39,7 +39,10 @@ uint16_t NewComponentTypeId() {
   return id < kMaxComponentTypeIds ? static_cast<uint16_t>(id) : 0;  // past the table: dynamic_cast
 }
 
-void SetTypeResolver(TypeResolver resolver) { gTypeResolver = resolver; }
+void SetTypeResolver(TypeResolver resolver, TypeNameTest isNamed) {
+  gTypeResolver = resolver;
+  gTypeIsNamed = isNamed;
+}
 const io::TypeInfo* ResolveType(const Component& c) { return gTypeResolver ? gTypeResolver(c) : nullptr; }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks, const io::TypeInfo* type) {
@@ -56,10 +59,8 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
   if (typeName == "Transform") return const_cast<Transform*>(&transform_);
   for (auto& c : components_) {
     if (c->destroyRequested()) continue;
-    for (const io::TypeInfo* t = c->typeInfo() ? c->typeInfo() : ResolveType(*c); t;) {
-      if (t->name == typeName) return c.get();
-      t = t->bases.empty() ? nullptr : t->bases.front();
-    }
+    const io::TypeInfo* t = c->typeInfo() ? c->typeInfo() : ResolveType(*c);
+    if (t && gTypeIsNamed && gTypeIsNamed(*t, typeName)) return c.get();
   }
   return nullptr;
 }

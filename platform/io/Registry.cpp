@@ -310,7 +310,12 @@ bool Codec<std::vector<bool>>::Read(const Data& d, std::vector<bool>& out, LoadC
 Registry& Registry::Global() {
   static Registry* registry = [] {
     static Registry r;
-    eng::SetTypeResolver([](const eng::Component& c) { return r.Find(typeid(c)); });
+    eng::SetTypeResolver([](const eng::Component& c) { return r.Find(typeid(c)); },
+                         [](const TypeInfo& type, std::string_view name) {
+                           for (const TypeInfo* t = &type; t; t = t->bases.empty() ? nullptr : t->bases.front())
+                             if (t->name == name) return true;
+                           return false;
+                         });
     return &r;
   }();
   return *registry;

@@ -5,7 +5,9 @@
 #include "platform/device/Device.h"
 #include "platform/io/SceneFile.h"
 #include "platform/media/Media.h"
-#include "platform/sdk/RegisterSdk.h"
+#include "platform/sdk/controllers/Controllers.h"
+#include "platform/sdk/iap/IAPButton.h"
+#include "platform/sdk/rewards/Rewards.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
 
@@ -19,7 +21,9 @@ void RegisterPlatformTypes(io::Registry& r) {
     RegisterMediaTypes(r);
     RegisterTweenTypes(r);
     RegisterDeviceTypes(r);
-    sdk::RegisterSdkTypes(r);
+    sdk::iap::RegisterIapTypes(r);
+    sdk::rewards::RegisterRewardsTypes(r);
+    sdk::controllers::RegisterControllersTypes(r);
   });
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/io/Registry.h"
 #include "platform/io/SceneFile.h"
-#include "platform/sdk/RegisterSdk.h"
+#include "platform/types/PlatformTypes.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/GameWorld.h"
 
@@ -12,10 +12,7 @@ namespace sdk_test {
 
 inline void RegisterTypesOnce() {
   static bool done = [] {
-    auto& r = io::Registry::Global();
-    io::RegisterEngineTypes(r);
-    eng::RegisterUiTypes(r);
-    sdk::RegisterSdkTypes(r);
+    eng::RegisterPlatformTypes(io::Registry::Global());
     return true;
   }();
   (void)done;
