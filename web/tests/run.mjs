@@ -99,6 +99,27 @@ await run({
     if (!marker || marker.kind !== 'marker') throw new Error(`no marker for task 1: ${JSON.stringify(marker)}`);
     await walkWithKeys(page, marker.c, () => shown(page, 'Levels/Level0/LevelUI/Tasks/Task2'));
     const walking = await page.evaluate(() => ({ viewFps: window.__metrics.viewFps, bytesPerSecond: window.__metrics.bytesPerSecond }));
+
+    // The on-screen stick (shown on touch screens) steers as the keys do, and letting go stops.
+    const where = async () => (await page.evaluate(() => [...window.__state.values()].find((v) => v && v.controlled))).p;
+    const apart = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+    await page.evaluate(() => { document.getElementById('stick').hidden = false; });
+    // (The task's banner has the screen for a moment: the player is steerable again once it goes.)
+    await page.waitForFunction(() => [...window.__state.values()].some((v) => v && v.controlled), null, { timeout: 15000 });
+    const stick = await page.locator('#stick').boundingBox();
+    const start = await where();
+    await page.mouse.move(stick.x + stick.width / 2, stick.y + stick.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(stick.x + stick.width / 2, stick.y + 2);
+    await page.waitForTimeout(600);
+    const pushed = await where();
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    const released = await where();
+    await page.waitForTimeout(300);
+    if (apart(start, pushed) < 0.5) throw new Error(`the stick did not move the player: ${start} -> ${pushed}`);
+    if (apart(released, await where()) > 0.05) throw new Error('the player kept going after the stick was let go');
+    await page.evaluate(() => { document.getElementById('stick').hidden = true; });
     if (await shown(page, 'Levels/Level0/LevelUI/Tasks/Task1')) throw new Error('task 1 still shown after task 2 began');
 
     // How the page keeps up in a level: standing, and with the view drawn on every frame.
