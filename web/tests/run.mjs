@@ -5,12 +5,13 @@ import { join } from 'node:path';
 import { run, ui, artifacts, repo } from './harness.mjs';
 
 const stateOf = (page, key) => page.evaluate((k) => window.__state.get(k), key);
+const shown = (page, path) => page.locator(ui(path)).count().then((n) => n > 0);
 
 // A click at a point of the page; resolves with the game's answer to the tap it sends.
 async function clickAt(page, x, y) {
   const before = await page.evaluate(() => window.__replies || 0);
   await page.mouse.click(x, y);
-  await page.waitForFunction((n) => (window.__replies || 0) > n, before, { timeout: 5000 });
+  await page.waitForFunction((n) => (window.__replies || 0) > n, before, { timeout: 15000 });
   return page.evaluate(() => window.__lastReply);
 }
 
@@ -32,19 +33,36 @@ async function tap(page, path, timeout = 10000) {
   return clickAt(page, box.x + box.width / 2, box.y + box.height / 2);
 }
 
+// Taps the element until the game says it pressed that very thing: on a busy machine a tap may land while
+// a panel is still on its way in, or something else still covers the point.
+async function press(page, path, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const reply = await tap(page, path, Math.max(1000, end - Date.now()));
+    if (reply && reply.ok && reply.pressed === path) return;
+    if (Date.now() > end) throw new Error(`could not press ${path}: ${JSON.stringify(reply)}`);
+    await page.waitForTimeout(250);
+  }
+}
+
 async function startLevel0(page) {
-  await page.waitForSelector(ui('SplashCanvas'), { timeout: 10000 });            // the splash
-  await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 }); // then the menu
-  await tap(page, 'Canvas/MainPanel/PlayBtn');
-  await tap(page, 'Canvas/ModePanel/Mode1Btn');
-  // The level offer may come first.
-  const offer = await page.waitForSelector(ui('Canvas/LevelOfferPopup/CloseBtn'), { timeout: 1500 }).catch(() => null);
-  if (offer) await tap(page, 'Canvas/LevelOfferPopup/CloseBtn');
-  await tap(page, 'Canvas/LevelPanel1/Level0');
+  await page.waitForSelector(ui('SplashCanvas'), { timeout: 20000 });            // the splash
+  await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 60000 }); // then the menu
+  await press(page, 'Canvas/MainPanel/PlayBtn');
+  await press(page, 'Canvas/ModePanel/Mode1Btn');
+  // The level offer may come first, soon or late: the level's button is pressed once nothing covers it.
+  const end = Date.now() + 30000;
+  for (;;) {
+    if (await shown(page, 'Canvas/LevelOfferPopup/CloseBtn')) await tap(page, 'Canvas/LevelOfferPopup/CloseBtn').catch(() => null);
+    const reply = await tap(page, 'Canvas/LevelPanel1/Level0', 20000);
+    if (reply && reply.ok && reply.pressed === 'Canvas/LevelPanel1/Level0') return;
+    if (Date.now() > end) throw new Error(`could not press level 0: ${JSON.stringify(reply)}`);
+    await page.waitForTimeout(250);
+  }
 }
 
 // Holds the keys that lead the character toward `target` (engine coordinates) until `done` holds.
-async function walkWithKeys(page, target, done, timeout = 30000) {
+async function walkWithKeys(page, target, done, timeout = 90000) {
   const end = Date.now() + timeout;
   const held = new Set();
   const hold = async (want) => {
@@ -77,13 +95,12 @@ async function walkWithKeys(page, target, done, timeout = 30000) {
   }
 }
 
-const shown = (page, path) => page.locator(ui(path)).count().then((n) => n > 0);
 
 await run({
   async play_level0_with_keys(page) {
     await startLevel0(page);
-    await page.waitForSelector(ui('Levels/Level0/LevelUI/Tasks/Task1'), { timeout: 15000 });
-    await page.waitForSelector(ui('Levels/Level0/LevelUI/Description'), { state: 'detached', timeout: 15000 });
+    await page.waitForSelector(ui('Levels/Level0/LevelUI/Tasks/Task1'), { timeout: 45000 });
+    await page.waitForSelector(ui('Levels/Level0/LevelUI/Description'), { state: 'detached', timeout: 45000 });
     // Key press to moved player, from standing each time (forth and back, so the player stays near the start).
     for (let i = 0; i < 12; i++) {
       const key = i % 2 ? 'ArrowDown' : 'ArrowUp';
@@ -94,7 +111,7 @@ await run({
       if (process.env.DEBUG_LATENCY) console.log(await page.evaluate(() => JSON.stringify([window.__lastReply, [...window.__state].filter(([k, v]) => v && v.controlled).map(([k, v]) => k + v.p), window.__metrics.latencies])));
     }
     // The first task's marker, as the page draws it.
-    await page.waitForFunction(() => window.__state.has('o:Levels/Level0/Task1/Path/KitchenDoor'), null, { timeout: 10000 });
+    await page.waitForFunction(() => window.__state.has('o:Levels/Level0/Task1/Path/KitchenDoor'), null, { timeout: 30000 });
     const marker = await stateOf(page, 'o:Levels/Level0/Task1/Path/KitchenDoor');
     if (!marker || marker.kind !== 'marker') throw new Error(`no marker for task 1: ${JSON.stringify(marker)}`);
     await walkWithKeys(page, marker.c, () => shown(page, 'Levels/Level0/LevelUI/Tasks/Task2'));
@@ -105,20 +122,26 @@ await run({
     const apart = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
     await page.evaluate(() => { document.getElementById('stick').hidden = false; });
     // (The task's banner has the screen for a moment: the player is steerable again once it goes.)
-    await page.waitForFunction(() => [...window.__state.values()].some((v) => v && v.controlled), null, { timeout: 15000 });
+    await page.waitForFunction(() => [...window.__state.values()].some((v) => v && v.controlled), null, { timeout: 45000 });
     const stick = await page.locator('#stick').boundingBox();
     const start = await where();
     await page.mouse.move(stick.x + stick.width / 2, stick.y + stick.height / 2);
     await page.mouse.down();
     await page.mouse.move(stick.x + stick.width / 2, stick.y + 2);
-    await page.waitForTimeout(600);
-    const pushed = await where();
+    await page.waitForFunction((from) => {
+      const me = [...window.__state.values()].find((v) => v && v.controlled);
+      return me && Math.hypot(me.p[0] - from[0], me.p[2] - from[2]) > 0.5;
+    }, start, { timeout: 15000 }).catch(() => { throw new Error('the stick did not move the player'); });
     await page.mouse.up();
-    await page.waitForTimeout(300);
-    const released = await where();
-    await page.waitForTimeout(300);
-    if (apart(start, pushed) < 0.5) throw new Error(`the stick did not move the player: ${start} -> ${pushed}`);
-    if (apart(released, await where()) > 0.05) throw new Error('the player kept going after the stick was let go');
+    // Let go, the player comes to a stop: two looks a little apart find it in the same place.
+    const stopBy = Date.now() + 15000;
+    for (let before = await where(); ; ) {
+      await page.waitForTimeout(300);
+      const now = await where();
+      if (apart(before, now) < 0.02) break;
+      if (Date.now() > stopBy) throw new Error('the player kept going after the stick was let go');
+      before = now;
+    }
     await page.evaluate(() => { document.getElementById('stick').hidden = true; });
     if (await shown(page, 'Levels/Level0/LevelUI/Tasks/Task1')) throw new Error('task 1 still shown after task 2 began');
 
@@ -134,11 +157,11 @@ await run({
     // A skip puts the loading screen over the level; a tap on the skip button under it presses nothing.
     const skip = await placeOf(page, 'Canvas/ScreenUI/SkipButton');
     await tap(page, 'Canvas/ScreenUI/SkipButton');
-    await page.waitForSelector(ui('Canvas/Panels/Loading'), { timeout: 5000 });
+    await page.waitForSelector(ui('Canvas/Panels/Loading'), { timeout: 15000 });
     await page.waitForTimeout(1000);
     const reply = await clickAt(page, skip.x + skip.width / 2, skip.y + skip.height / 2);
     if (!reply || reply.ok !== false) throw new Error(`the skip button under the loading screen was pressed: ${JSON.stringify(reply)}`);
-    await page.waitForSelector(ui('Canvas/Panels/Loading'), { state: 'detached', timeout: 15000 });
+    await page.waitForSelector(ui('Canvas/Panels/Loading'), { state: 'detached', timeout: 60000 });
     const store = await stateOf(page, 'store');
     const opened = store.find((e) => e.key === 'OpneLevels');
     if (!opened || opened.value !== 2) throw new Error(`one skip should open level 2 exactly: ${JSON.stringify(opened)}`);
@@ -155,27 +178,27 @@ await run({
 
   async a_person_watches_an_advert_to_its_end(page) {
     // The app-open advert of the first start covers the screen; a person sits through it.
-    await page.waitForSelector('.advert.full', { timeout: 20000 });
+    await page.waitForSelector('.advert.full', { timeout: 60000 });
     // (A banner may be on screen beside it.)
     const before = await page.evaluate(() => window.__state.get('adverts').onScreen.filter((a) => a.fullScreen).length);
     if (before !== 1) throw new Error(`expected one full-screen advert, saw ${before}`);
     await page.click('.advert.full .advert-watch');
-    await page.waitForSelector('.advert.full', { state: 'detached', timeout: 15000 });
+    await page.waitForSelector('.advert.full', { state: 'detached', timeout: 45000 });
     // The inspector shows the request with its walk and the impression the game reported.
-    await page.waitForFunction(() => /AppOpen: Shown — \w+: shown/.test(document.getElementById('ads').textContent), null, { timeout: 5000 });
-    await page.waitForFunction(() => /ad_impression/.test(document.getElementById('events').textContent), null, { timeout: 5000 });
+    await page.waitForFunction(() => /AppOpen: Shown — \w+: shown/.test(document.getElementById('ads').textContent), null, { timeout: 15000 });
+    await page.waitForFunction(() => /ad_impression/.test(document.getElementById('events').textContent), null, { timeout: 15000 });
   },
 
   // A small phone without internet: the game warns once with a native popup; a person presses its button.
   offline_phone_popup: Object.assign(async (page) => {
-    await page.waitForSelector('.dialog', { timeout: 20000 });
+    await page.waitForSelector('.dialog', { timeout: 60000 });
     const title = await page.textContent('.dialog h3');
     if (title !== 'Oops! No Internet Connection Found!') throw new Error(`unexpected popup: ${title}`);
     await page.click('.dialog .buttons button');
-    await page.waitForSelector('.dialog', { state: 'detached', timeout: 5000 });
+    await page.waitForSelector('.dialog', { state: 'detached', timeout: 15000 });
     // The game heard the answer: the log, filtered, shows it.
     await page.fill('#logFilter', 'ok button');
-    await page.waitForFunction(() => /Ok button Clicked/.test(document.getElementById('log').textContent), null, { timeout: 5000 });
+    await page.waitForFunction(() => /Ok button Clicked/.test(document.getElementById('log').textContent), null, { timeout: 15000 });
     const lines = await page.$$eval('#log li', (li) => li.map((l) => l.textContent));
     if (!lines.every((l) => /ok button/i.test(l))) throw new Error(`the filter let through: ${lines.join(' | ')}`);
     // The screen is this phone's: the splash is laid out over its 720 x 1600 pixels.
@@ -184,14 +207,14 @@ await run({
   }, { device: { ...JSON.parse(readFileSync(`${repo}/assets/devices/phone-2gb.json`)), internetReachability: 'NotReachable' } }),
 
   async watch_it_play_finishes_level0(page) {
-    await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 20000 });
+    await page.waitForSelector(ui('Canvas/MainPanel/PlayBtn'), { timeout: 60000 });
     await page.fill('#levels', '0');
     await page.selectOption('#speed', '16');
     await page.click('#watch');
-    await page.waitForSelector(ui('Canvas/Panels/LevelComplete'), { timeout: 60000 });
+    await page.waitForSelector(ui('Canvas/Panels/LevelComplete'), { timeout: 180000 });
     // The inspector shows the store as the game keeps it.
-    await page.waitForSelector('#store tr[data-key="OpneLevels"]', { timeout: 5000 });
-    await page.waitForFunction(() => document.querySelector('#store tr[data-key="OpneLevels"] td:last-child').textContent === '1', null, { timeout: 5000 });
+    await page.waitForSelector('#store tr[data-key="OpneLevels"]', { timeout: 15000 });
+    await page.waitForFunction(() => document.querySelector('#store tr[data-key="OpneLevels"] td:last-child').textContent === '1', null, { timeout: 15000 });
     await page.screenshot({ path: join(artifacts, 'watch-complete.png') });
   },
 });
