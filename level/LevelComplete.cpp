@@ -11,8 +11,6 @@
 #include "state/Keys.h"
 
 namespace {
-// Completion of this level number shows the last-level buttons.
-constexpr int kLastLevel = 28;
 constexpr int kCoinsPerLevel = 200;
 constexpr double kConfettiSeconds = 2.0;
 constexpr double kPanelToAdvertSeconds = 1.0;
@@ -32,7 +30,7 @@ void LevelComplete::OnTriggerEnter(eng::Collider& other) {
   controller->rewardOnVideo = 0;
   if (controller->Player)
     if (auto* body = controller->Player->GetComponent<eng::Rigidbody>()) body->isKinematic = true;
-  if (Keys::CurrentLevel.Get() == kLastLevel) {
+  if (Keys::CurrentLevel.Get() == Keys::LastLevel) {
     level::SetActive(playButtonOnLastLevel, true);
     level::SetActive(nextBtnForLastLevel, true);
   }

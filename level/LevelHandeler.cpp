@@ -19,11 +19,6 @@
 
 namespace {
 
-// The highest level number the next-level button steps up from, the pool of random levels after the
-// last one, and the threshold of the skip path.
-constexpr int kLastSteppedLevel = 27;
-constexpr int kRandomLevelMax = 27;
-constexpr int kSkipRandomThreshold = 29;
 constexpr int kCoinsPerSkip = 200;
 constexpr int kCoinsPerRewardedVideo = 200;
 constexpr float kLoadingFillRate = 0.3f;
@@ -31,6 +26,8 @@ constexpr double kLoadingHoldSeconds = 3.0;
 constexpr int kFrozenBodies = 4;
 
 bool IsDrivingLevel(int level) { return level == 6 || level == 9 || level == 23 || level == 26; }
+
+int RandomStoryLevel() { return level::RandomInt(0, Keys::LastStoryLevel); }
 
 void ShowNumber(const eng::Ref<eng::Text>& label, int value) {
   if (label) label->text = std::to_string(value);
@@ -205,13 +202,14 @@ void LevelHandeler::BtnplayLevel() {
 void LevelHandeler::BtnNextLevel() {
   level::Vibrate();
   int current = Keys::CurrentLevel.Get();
-  if (current <= kLastSteppedLevel) {
+  if (current <= Keys::LastStoryLevel) {
     level::PlayClick(audioData);
     if (eng::GameObject* root = LevelRoot(current, "next level")) root->SetActive(false);
     Keys::OpneLevels.Add(1);
     Keys::CurrentLevel.Add(1);
   }
-  if (Keys::CurrentLevel.Get() > kLastSteppedLevel) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
+  // Past the last story level the next level is any story level.
+  if (Keys::CurrentLevel.Get() > Keys::LastStoryLevel) Keys::CurrentLevel.Set(RandomStoryLevel());
   eng::Time::SetTimeScale(1);
   LoadScene();
 }
@@ -223,7 +221,8 @@ void LevelHandeler::BtnNextLevel(int /*x*/) {
   if (eng::GameObject* root = LevelRoot(current, "skip to next level")) root->SetActive(false);
   Keys::OpneLevels.Add(1);
   Keys::CurrentLevel.Add(1);
-  if (Keys::CurrentLevel.Get() >= kSkipRandomThreshold) Keys::CurrentLevel.Set(level::RandomInt(0, kRandomLevelMax));
+  // The skip goes on from the last story level to the last level, and from there to any story level.
+  if (Keys::CurrentLevel.Get() > Keys::LastLevel) Keys::CurrentLevel.Set(RandomStoryLevel());
   LoadScene();
   eng::Time::SetTimeScale(1);
 }

@@ -125,8 +125,8 @@ eng::Routine MainMenuUI::ShowMainMenuAfterLoading() {
 }
 
 void MainMenuUI::OpenLevels() {
-  // The loop ends at the last menu level button: a larger stored value opens no more than that.
-  int last = std::min(Keys::OpneLevels.Get(), Keys::MenuLevelButtonsMax);
+  // The loop ends at the last story level's button: a larger stored value opens no more than that.
+  int last = std::min(Keys::OpneLevels.Get(), Keys::LastStoryLevel);
   for (int i = 1; i <= last; ++i) {
     auto at = static_cast<size_t>(i);
     if (at < locks.size()) Show(locks[at], false);

@@ -74,14 +74,14 @@ void iapbuy::unlockEverything() {
   eng::Debug::Log("Unlock_All");
   Keys::AllUnlocked.Set(1);
   RecordAdRemoval();
-  Keys::OpneLevels.Set(Keys::AllLevelsOpen);
+  Keys::OpneLevels.Set(Keys::LastStoryLevel);
   Keys::ClothChange.Set(Keys::ClothChangeAfterPurchase);
   Keys::Customizayion.Set(1);
 }
 
 void iapbuy::unlockalllevels() {
   Keys::LevelsPurchase.Set(1);
-  Keys::OpneLevels.Set(Keys::AllLevelsOpen);
+  Keys::OpneLevels.Set(Keys::LastStoryLevel);
 }
 
 void iapbuy::unlockcustomization() {

@@ -66,18 +66,20 @@ inline constexpr int ScoreCreated = 0;
 inline const IntKey Gems{"Gems", 0};
 
 // ---- level progress -------------------------------------------------------------------------------
+// Level numbers: 0 to LastStoryLevel are played in order, each with its menu button (the purchases that
+// open every level write LastStoryLevel to "OpneLevels"); LastLevel is reached only by skipping
+// LastStoryLevel. The gameplay scene has a level root for each; the content generators read the number
+// from here.
+inline constexpr int LastStoryLevel = 27;
+inline constexpr int LastLevel = LastStoryLevel + 1;
 // Level number to play (index of the gameplay scene's level roots).
 inline const IntKey CurrentLevel{"CurrentLevel", 0};
 // Highest unlocked level number. The menu creates it as 0.
 inline const IntKey OpneLevels{"OpneLevels", 0};
 inline constexpr int OpneLevelsCreated = 0;
-// Menu level buttons are 1 to this at most, whatever "OpneLevels" holds.
-inline constexpr int MenuLevelButtonsMax = 27;
 // "OpneLevels" at least these values enables modes 2 and 3.
 inline constexpr int Mode2Levels = 10;
 inline constexpr int Mode3Levels = 20;
-// The level and unlock-everything purchases write this.
-inline constexpr int AllLevelsOpen = 27;
 
 // ---- settings -------------------------------------------------------------------------------------
 // Master volume; only 0.0 and 1.0 are written. The menu creates it as 1.0.

@@ -33,7 +33,7 @@ bool ParseLevels(std::string_view text, std::vector<int>& out, std::string& erro
       if (c < '0' || c > '9') return false;
       n = n * 10 + (c - '0');
     }
-    return n <= kSkipOnlyLevel;
+    return n <= Keys::LastLevel;
   };
   if (text.empty()) {
     error = "no levels given";
@@ -48,8 +48,8 @@ bool ParseLevels(std::string_view text, std::vector<int>& out, std::string& erro
     bool ok = dash == std::string_view::npos ? number(part, from) && number(part, to)
                                              : number(part.substr(0, dash), from) && number(part.substr(dash + 1), to);
     if (!ok || from > to) {
-      error = fmt::format("'{}' is not a level or a range of levels (0 to {}, e.g. 0-27 or 1,4,9-12)", part,
-                          kSkipOnlyLevel);
+      error = fmt::format("'{}' is not a level or a range of levels (0 to {}, e.g. 0-{} or 1,4,9-12)", part,
+                          Keys::LastLevel, Keys::LastStoryLevel);
       return false;
     }
     for (int l = from; l <= to; ++l) levels.insert(l);
@@ -161,7 +161,7 @@ struct Player::Memory {
 Player::Player(eng::Engine& engine, PlayOptions options)
     : engine_(engine), options_(std::move(options)), hands_(engine), memory_(std::make_unique<Memory>()) {
   if (options_.levels.empty())
-    for (int l = 0; l <= kLastStoryLevel; ++l) options_.levels.push_back(l);
+    for (int l = 0; l <= Keys::LastStoryLevel; ++l) options_.levels.push_back(l);
   std::sort(options_.levels.begin(), options_.levels.end());
   options_.levels.erase(std::unique(options_.levels.begin(), options_.levels.end()), options_.levels.end());
   memory_->rng.seed(options_.seed);
@@ -591,10 +591,10 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
     return nullptr;
   };
   // A level that is not wanted is skipped on the way up to the next wanted one, or left for the menu
-  // when that one lies below (the skip only goes up, and from 28 to a random level).
+  // when that one lies below (the skip only goes up, and from the last level to a random one).
   if (!m.leaving && !Wanted(level)) {
     int next = NextGoalAfter(level);
-    bool upward = next >= 0 && level >= 0 && level < kSkipOnlyLevel;
+    bool upward = next >= 0 && level >= 0 && level < Keys::LastLevel;
     if (!upward) {
       m.leaving = true;
     } else if (const SeenButton* skip = first(Role::SkipLevel)) {
@@ -731,8 +731,9 @@ void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
     if (b.role == Role::NextLevel && !next) next = &b;
     if (b.role == Role::Home && !home) home = &b;
   }
-  // The next-level step goes up by one to 27 and then to a random level; anything else goes through the menu.
-  bool onward = level < kLastStoryLevel && goal > level;
+  // The next-level step goes up by one to the last story level and then to a random one; anything else
+  // goes through the menu.
+  bool onward = level < Keys::LastStoryLevel && goal > level;
   if ((!onward && home) || !next) {
     if (home) Press(*home, fmt::format("go to the menu to reach level {}", goal));
     else SetIntent("find the next-level button");

@@ -29,16 +29,12 @@ class TaskHandeler;
 
 namespace autoplay {
 
-// Level numbers played in normal order. 28 is only reached through the skip from 27.
-inline constexpr int kLastStoryLevel = 27;
-inline constexpr int kSkipOnlyLevel = 28;
-
 // "0-27", "3", "1,4,9-12": sorted, without repeats; false with a reason for anything else or a number
-// outside 0..28.
+// outside 0..Keys::LastLevel.
 bool ParseLevels(std::string_view text, std::vector<int>& out, std::string& error);
 
 struct PlayOptions {
-  std::vector<int> levels;          // empty: 0 to 27
+  std::vector<int> levels;          // empty: the story levels, 0 to Keys::LastStoryLevel
   bool visitShops = false;          // visit the character shop, the pet screen and the reward box once
   double frameSeconds = 1.0 / 30.0;
   double stuckSeconds = 300;        // no progress for this long (simulated) ends the run as stuck

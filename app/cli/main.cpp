@@ -18,6 +18,7 @@
 #include "app/autoplay/Summary.h"
 #include "app/serve/Server.h"
 #include "platform/store/PrefsTool.h"
+#include "state/Keys.h"
 
 namespace {
 
@@ -104,9 +105,11 @@ int main(int argc, char** argv) {
       "SECONDS");
   auto* autoplayCmd = cli.add_subcommand("autoplay", "play the game on the virtual clock, as a player would");
   autoplay::PlayOptions play;
-  std::string levels = "0-27";
+  std::string levels = fmt::format("0-{}", Keys::LastStoryLevel);
   bool autoJson = false;
-  autoplayCmd->add_option("--levels", levels, "levels to complete: a range or a list (0-27, 3,6,9, 27-28)")
+  autoplayCmd->add_option("--levels", levels,
+                          fmt::format("levels to complete: a range or a list ({}, 3,6,9, {}-{})", levels,
+                                      Keys::LastStoryLevel, Keys::LastLevel))
       ->capture_default_str();
   autoplayCmd->add_flag("--visit-shops", play.visitShops, "visit the character shop, the pet screen and the reward box");
   autoplayCmd->add_option("--seconds,--max-seconds", play.maxSeconds, "give up after this much simulated time")

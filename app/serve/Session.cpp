@@ -18,6 +18,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
+#include "state/Keys.h"
 
 namespace serve {
 
@@ -156,7 +157,7 @@ void Session::StartWatching(int speed, const std::string& levels, Reply& reply) 
     return;
   }
   if (options.levels.empty())
-    for (int l = 0; l <= autoplay::kLastStoryLevel; ++l) options.levels.push_back(l);
+    for (int l = 0; l <= Keys::LastStoryLevel; ++l) options.levels.push_back(l);
   options.seed = game_.options().seed;
   watchLevels_ = options.levels;
   sdk::controllers::ControllerInput::Get().Stop();

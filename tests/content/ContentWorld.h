@@ -9,6 +9,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "state/Keys.h"
 #include "tests/support/GameWorld.h"
 
 class TaskHandeler;
@@ -16,7 +17,8 @@ class LevelHandeler;
 
 namespace content {
 
-inline constexpr int kLevelRoots = 29;
+// One level root for every level number.
+inline constexpr int kLevelRoots = Keys::LastLevel + 1;
 inline constexpr double kFrame = 1.0 / 30.0;
 
 std::string LevelPath(int level);

@@ -200,6 +200,6 @@ TEST_P(EveryLevelTest, PlaysToTheCompletionPanel) {
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(0, 29));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(0, Keys::LastLevel + 1));
 
 }  // namespace

@@ -5,11 +5,30 @@ Output goes under the repository's assets/ folder, or under $LIFESIM_CONTENT_OUT
 """
 import json
 import os
+import re
 import struct
 import zlib
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(os.environ.get("LIFESIM_CONTENT_OUT") or REPO, "assets")
+
+
+def game_constant(name, header="state/Keys.h"):
+    """An integer constant of the game's code (`inline constexpr int <name> = <number>;`), so that content
+    and code share one definition."""
+    path = os.path.join(REPO, header)
+    with open(path) as f:
+        found = re.search(rf"^inline constexpr int {name} = (\d+);", f.read(), re.MULTILINE)
+    if not found:
+        raise SystemExit(f"{header}: no integer constant {name}")
+    return int(found.group(1))
+
+
+# Level numbers: 0 to LAST_STORY_LEVEL are played in order (each has a menu button); the last level,
+# one above it, is reached only by skipping the last story level.
+LAST_STORY_LEVEL = game_constant("LastStoryLevel")
+STORY_LEVELS = LAST_STORY_LEVEL + 1
+LEVEL_ROOTS = STORY_LEVELS + 1
 
 written = []
 

@@ -12,9 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import solid_png, write, write_json  # noqa: E402
+from common import LEVEL_ROOTS, solid_png, write, write_json  # noqa: E402
 import ui_layout as ui  # noqa: E402  (screen layout shared with the menu's generator)
-LEVEL_COUNT = 29
+LEVEL_COUNT = LEVEL_ROOTS
 DRIVING = {6, 9, 23, 26}
 
 LH = "Managers/LevelManager"          # the level controller

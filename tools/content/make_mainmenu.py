@@ -11,13 +11,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import solid_png as png, write, write_json, written  # noqa: E402
+from common import STORY_LEVELS, solid_png as png, write, write_json, written  # noqa: E402
 import ui_layout as ui  # noqa: E402  (screen layout shared with the gameplay scene's generator)
 
 CHARACTERS = 5
 FEMALE = 3
 ITEMS = 6  # looks per kind and character: item 0 (free) and items 1 to 5 for sale
-LEVELS = 28
+LEVELS = STORY_LEVELS  # one level button for each
 KINDS = ["hair", "eye", "cloth"]
 KIND_TITLES = ["Hair", "Eye", "Cloth"]
 PRICES = {"hair": [200, 300, 500, 800, 1200], "eye": [100, 200, 400, 600, 1000], "cloth": [200, 300, 500, 800, 1500]}
