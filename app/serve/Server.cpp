@@ -113,6 +113,10 @@ bool Server::Start(std::ostream& out, std::string& error) {
   });
 
   http.Post("/input", [&im](const httplib::Request& req, httplib::Response& res) {
+    // Any page the person has open may post here (a form needs no permission): only the game's own
+    // page, or a program that is no page at all, drives the game.
+    if (req.has_header("Origin") && req.get_header_value("Origin") != "http://" + req.get_header_value("Host"))
+      return SendError(res, 403, "input from another site's page is refused");
     Command command;
     std::string error;
     if (!ParseCommand(req.body, command, error)) return SendError(res, 400, error);

@@ -5,7 +5,8 @@
 //
 //   GET  /            the page; GET /<file> its files, /vendor/three.*.js, /assets/<shown asset>
 //   GET  /events      text/event-stream: a full frame of state on connect, then what changed
-//   POST /input       one command (app/serve/Protocol.h); 200 {"ok":true,...} or 400 {"ok":false,"error":...}
+//   POST /input       one command (app/serve/Protocol.h); 200 {"ok":true,...} or 400 {"ok":false,"error":...};
+//                     403 when another site's page sent it
 //
 // HTTP handlers run on the server's threads and never touch the game: input goes through the engine's
 // main-thread queue, state comes as immutable frames built on the engine thread.

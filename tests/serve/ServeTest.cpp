@@ -305,6 +305,13 @@ TEST_F(LiveServer, BadInputGetsA400AndTheGameGoesOn) {
   EXPECT_EQ(reply["error"].get<std::string>(), "not found: Nowhere/Button");
   reply = Post(R"({"action":"answerPopup","id":99,"button":0})", status);
   EXPECT_EQ(status, 400);
+  // Another site's page in the person's browser may not drive the game; the game's own page may.
+  const std::string own = "http://127.0.0.1:" + std::to_string(server->port());
+  for (const auto& [origin, expected] : {std::pair{std::string("http://evil.example"), 403}, std::pair{own, 200}}) {
+    auto res = Client().Post("/input", {{"Origin", origin}}, R"({"action":"move","x":0,"y":0})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, expected) << origin << ": " << res->body;
+  }
 
   // A page that comes back half a second later (about 15 frames at 30 a second) sees the game as it is
   // then, not as it was when the last page left.
