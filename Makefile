@@ -2,13 +2,16 @@
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
   libfmt-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev \
   libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  chromium
+  chromium clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 DATA ?=
 ARGS ?=
+# Seconds each fuzz harness runs (`make fuzz`); trials of the crash harness (`make crash`).
+FUZZ_SECONDS ?= 20
+TRIALS ?= 50
 
-.PHONY: setup build run autoplay test test-release test-asan bench content clean
+.PHONY: setup build run autoplay test test-release test-asan test-tsan fuzz crash bench content clean
 
 setup:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -48,9 +51,25 @@ test-release: build
 test-asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j $(JOBS)
 
-test: test-release test-asan
+# Several sessions on threads of one process, under ThreadSanitizer (only that test is built).
+test-tsan: setup
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan
+
+# Every libFuzzer harness for FUZZ_SECONDS on its committed corpus (clang; only what they need is built).
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The game and `game prefs set` killed at random moments, TRIALS times; the store must hold.
+crash: build
+	python3 tools/crash/crash_harness.py build/release/app/game --trials $(TRIALS)
+
+test: test-release test-asan fuzz crash
 
 # Regenerates every generated file under assets/ (tools/content/); commit the result.
 content:
