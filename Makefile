@@ -69,7 +69,7 @@ fuzz: setup
 crash: build
 	python3 tools/crash/crash_harness.py build/release/app/game --trials $(TRIALS)
 
-test: test-release test-asan fuzz crash
+test: test-release test-asan test-tsan fuzz crash
 
 # Regenerates every generated file under assets/ (tools/content/); commit the result.
 content:

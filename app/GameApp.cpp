@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
 #include <mutex>
 
@@ -17,6 +15,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
+#include "platform/io/File.h"
 #include "platform/net/Http.h"
 #include "platform/sdk/adsim/AdSim.h"
 #include "platform/web/WebHost.h"
@@ -127,15 +126,12 @@ bool GameApp::StartWebHost(std::string& error) {
   });
   std::string remote;
   if (!options_.remoteFile.empty()) {
-    std::ifstream in(options_.remoteFile, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-      error = "remote settings template '" + options_.remoteFile + "': cannot be read";
+    std::string why;
+    if (!io::ReadFile(options_.remoteFile, remote, why)) {
+      error = "remote settings template '" + options_.remoteFile + "': " + why;
       return false;
     }
-    remote = text.str();
     std::map<std::string, std::string> values;
-    std::string why;
     if (!sdk::firebase::RemoteConfig::ParseTemplate(remote, values, why)) {
       error = "remote settings template '" + options_.remoteFile + "': " + why;
       return false;

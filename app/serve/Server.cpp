@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "app/serve/Files.h"
 #include "app/serve/Protocol.h"
 #include "app/serve/Session.h"
+#include "platform/io/File.h"
 
 namespace serve {
 
@@ -129,12 +129,10 @@ bool Server::Start(std::ostream& out, std::string& error) {
     std::string file, type, reason;
     int status = 404;
     if (!im.files.Resolve(req.path, file, type, status, reason)) return SendError(res, status, reason);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) return SendError(res, 404, "cannot read the file");
+    std::string bytes, why;
+    if (!io::ReadFile(file, bytes, why)) return SendError(res, 404, "cannot read the file");
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(bytes.str(), type.c_str());
+    res.set_content(bytes, type.c_str());
   });
 
   // A body over the limit is refused by the server before any handler runs; say why, as for other

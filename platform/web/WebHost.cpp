@@ -5,13 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/File.h"
 #include "platform/net/Http.h"
 
 namespace eng {
@@ -72,15 +72,13 @@ struct WebHost::Impl {
       }
       file = Resolve(root, req.path);
     }
-    std::ifstream in(file, std::ios::binary);
-    if (file.empty() || !in) {
+    std::string body, why;
+    if (file.empty() || !io::ReadFile(file.string(), body, why)) {
       res.status = 404;
       res.set_content("Not Found", "text/plain");
       return;
     }
-    std::ostringstream body;
-    body << in.rdbuf();
-    res.set_content(body.str(), ContentType(file));
+    res.set_content(body, ContentType(file));
   }
 
   bool Listen(std::string* error) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/io/File.h"
 #include "platform/ui/Pointer.h"
 
 namespace sdk::adsim {
@@ -198,15 +198,12 @@ bool Profile::Parse(const std::string& text, Profile& out, std::string& error) {
 }
 
 bool Profile::Load(const std::string& path, Profile& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "'" + path + "': cannot be read";
+  std::string text, why;
+  if (!io::ReadFile(path, text, why)) {
+    error = "'" + path + "': " + why;
     return false;
   }
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string why;
-  if (!Parse(s.str(), out, why)) {
+  if (!Parse(text, out, why)) {
     error = "'" + path + "': " + why;
     return false;
   }
