@@ -8,11 +8,13 @@ endless device, a path out of the asset folder) and seeded random byte mutations
 the game on each, and counts the outcomes:
   crash   the process died of a signal, or aborted (an uncaught exception)
   hang    it ran past the time limit
-  unclear it refused or ignored the input without naming the file, or accepted a value it cannot hold
+  unclear it refused the input without naming the file, or passed over a document that is not JSON
+          without a word
   ok      it ran, or it said which file (and where) it did not take
 usage: hostile_inputs.py GAME ASSETS [--mutations N] [--seed S] [--timeout SECONDS] [--verbose]
 """
 import argparse
+import json
 import os
 import random
 import re
@@ -119,15 +121,26 @@ def place(path, content):
             f.write(content.encode("utf-8", "surrogateescape") if isinstance(content, str) else content)
 
 
-def classify(proc, output, timed_out, file_name, case):
+def is_json(content):
+    if not isinstance(content, (str, bytes)) or content in ("FIFO", "ZERO", "DIR"):
+        return False
+    try:
+        json.loads(content)
+        return True
+    except (ValueError, RecursionError):
+        return False
+
+
+def classify(proc, output, timed_out, file_name, content, json_kind):
     if timed_out:
         return "hang"
     if proc.returncode < 0 or "terminate called" in output or "Aborted" in output:
         return "crash"
     named = file_name in output
-    if case in ("18446744073709551615", "1e300 in an integer") and not named:
-        return "unclear"  # taken as some other number without a word
     if proc.returncode != 0 and not named:
+        return "unclear"
+    # A document that is not JSON, passed over without a word.
+    if json_kind and proc.returncode == 0 and not named and not is_json(content):
         return "unclear"
     return "ok"
 
@@ -171,7 +184,7 @@ def main():
                 except subprocess.TimeoutExpired as e:
                     timed_out, proc, output = True, None, ""
                 shutil.rmtree(data, ignore_errors=True)
-                outcome = classify(proc, output, timed_out, os.path.basename(target), name)
+                outcome = classify(proc, output, timed_out, os.path.basename(target), content, kind != "ad-id text")
                 counts["tried"] += 1
                 counts[outcome] += 1
                 if args.verbose and outcome != "ok":
