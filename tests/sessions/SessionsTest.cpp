@@ -12,6 +12,7 @@
 #include "app/autoplay/Player.h"
 #include "app/autoplay/Summary.h"
 #include "platform/engine/Engine.h"
+#include "state/Keys.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(Sessions, FourSessionsOnFourThreadsPlayAlike) {
     SCOPED_TRACE(i);
     EXPECT_EQ(results[i].error, "");
     EXPECT_TRUE(results[i].finished);
-    EXPECT_EQ(results[i].completed, size_t(autoplay::kLastStoryLevel + 1));
+    EXPECT_EQ(results[i].completed, size_t(Keys::LastStoryLevel + 1));
     EXPECT_EQ(results[i].failedWrites, 0);
     // Sessions share nothing, so the same seed plays the same game.
     EXPECT_EQ(results[i].coins, results[0].coins);
