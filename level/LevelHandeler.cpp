@@ -1,5 +1,7 @@
 #include "level/LevelHandeler.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ads/AdsManager.h"
@@ -24,8 +26,6 @@ constexpr int kCoinsPerRewardedVideo = 200;
 constexpr float kLoadingFillRate = 0.3f;
 constexpr double kLoadingHoldSeconds = 3.0;
 constexpr int kFrozenBodies = 4;
-
-bool IsDrivingLevel(int level) { return level == 6 || level == 9 || level == 23 || level == 26; }
 
 int RandomStoryLevel() { return level::RandomInt(0, Keys::LastStoryLevel); }
 
@@ -62,7 +62,7 @@ void LevelHandeler::Start() {
     if (eng::GameObject* root = LevelRoot(Keys::CurrentLevel.Get(), "level start")) root->SetActive(true);
   }
   int current = Keys::CurrentLevel.Get();
-  if (IsDrivingLevel(current)) {
+  if (std::ranges::find(drivingLevels, current) != drivingLevels.end()) {
     level::SetActive(carCam, true);
     level::SetActive(carUI, true);
   } else {

@@ -56,6 +56,8 @@ class LevelHandeler : public eng::Component {
   std::vector<std::shared_ptr<eng::Material>> PlayerMCopy;
   int coins = 0;
   std::vector<eng::Ref<eng::GameObject>> AllLevels;
+  // Level numbers that start with the driving camera and controls instead of the on-foot ones.
+  std::vector<int> drivingLevels;
   eng::Ref<eng::GameObject> PausePanel;
   eng::Ref<eng::GameObject> LoadingPanel;
   eng::Ref<eng::Slider> loadingSlider;

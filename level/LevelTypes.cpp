@@ -44,6 +44,7 @@ void RegisterLevelHandeler(io::Registry& r) {
       .Field("PlayerMCopy", &L::PlayerMCopy)
       .Field("coins", &L::coins)
       .Field("AllLevels", &L::AllLevels)
+      .Field("drivingLevels", &L::drivingLevels)
       .Field("PausePanel", &L::PausePanel)
       .Field("LoadingPanel", &L::LoadingPanel)
       .Field("loadingSlider", &L::loadingSlider)

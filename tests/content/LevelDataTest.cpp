@@ -171,6 +171,7 @@ TEST_F(LevelDataTest, OnlyTheDrivingLevelsAndLevel25StartInTheCar) {
       EXPECT_TRUE(tasks->car && tasks->carspawnPoint && tasks->target) << n;
     }
   }
+  EXPECT_EQ(std::set<int>(w.Level()->drivingLevels.begin(), w.Level()->drivingLevels.end()), kDrivingLevels);
   EXPECT_EQ(carStarts, kCarStarts);
   std::set<int> expected = kDrivingLevels;
   expected.insert(25);

@@ -61,6 +61,7 @@ LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount, const std::fun
     roots.push_back(Make("Level" + std::to_string(i), false, levels));
     level->AllLevels.push_back(roots.back());
   }
+  level->drivingLevels = {6, 9, 23, 26};  // as the shipped scene has them
   eng::GameObject* canvas = Make("Canvas");
   level->GamePlayUI = Make("GamePlayUI", true, canvas);
   level->ScreenUI = Make("ScreenUI", true, canvas);

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from common import LEVEL_ROOTS, solid_png, write, write_json  # noqa: E402
 import ui_layout as ui  # noqa: E402  (screen layout shared with the menu's generator)
 LEVEL_COUNT = LEVEL_ROOTS
+# Levels whose start shows the driving camera and controls (the level controller's drivingLevels).
 DRIVING = {6, 9, 23, 26}
 
 LH = "Managers/LevelManager"          # the level controller
@@ -473,7 +474,7 @@ def scene():
                    PlayerM=PLAYER_MATERIALS,
                    PlayerMCopy=["level/materials/PreviewCloth.json", "level/materials/PreviewEyes.json",
                                 "level/materials/PreviewHair.json"],
-                   AllLevels=[f"Levels/Level{n}" for n in range(LEVEL_COUNT)],
+                   AllLevels=[f"Levels/Level{n}" for n in range(LEVEL_COUNT)], drivingLevels=sorted(DRIVING),
                    PausePanel=PANELS + "/Pause", LoadingPanel=PANELS + "/Loading", loadingSlider=PANELS + "/Loading/Bar",
                    LevelCompletePanel=COMPLETE_PANEL, LowCoin=PANELS + "/LowCoin",
                    playerUi=GAMEPLAY_UI + "/PlayerUI", playerCam="Cameras/PlayerCam",
