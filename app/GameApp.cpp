@@ -89,6 +89,8 @@ bool GameApp::Boot(std::string& error) {
 
   if (options_.assetsDir.empty()) options_.assetsDir = FindAssetsDir("");
   library_.SetAssets(std::make_shared<io::AssetDb>(options_.assetsDir));
+  // Scene, prefab and asset documents are parsed once per process, whichever session reads them first.
+  library_.assets()->ShareDocuments(io::DocumentCache::Process());
   if (!library_.LoadBuildList(options_.assetsDir + "/scenes/build.json", error)) return false;
   std::string device = options_.deviceFile.empty() ? options_.assetsDir + "/devices/phone-6gb.json" : options_.deviceFile;
   if (std::filesystem::exists(device) || !options_.deviceFile.empty()) {

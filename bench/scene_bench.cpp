@@ -1,7 +1,8 @@
 // Scene loading. The gameplay scene (scene 2) holds the roots of every level, of which one is active; the
 // goal is a load whose cost does not grow with the number of inactive level roots.
 // - BM_LoadGameplayScene: the real scene 2 from the asset folder, and the objects that exist after it;
-// - BM_LoadInactiveRoots/N: a scene of one active object and N inactive level-sized prefab instances.
+// - BM_LoadInactiveRoots/N: a scene of one active object and N inactive level-sized prefab instances,
+//   deferred as the gameplay scene's level roots are.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -75,7 +76,7 @@ void BM_LoadInactiveRoots(benchmark::State& state) {
   std::ofstream(dir / "level.json") << LevelPrefab();
   std::string children;
   for (int i = 0; i < roots; ++i)
-    children += std::string(i ? "," : "") + R"({"prefab": "level.json", "name": "Level)" + std::to_string(i) + "\"}";
+    children += std::string(i ? "," : "") + R"({"prefab": "level.json", "deferred": true, "name": "Level)" + std::to_string(i) + "\"}";
   std::ofstream(dir / "scenes" / "s.json")
       << R"({"objects": [{"name": "Managers", "components": [{"type": "BoxCollider"}]}, {"name": "Levels", "children": [)" +
              children + "]}]}";

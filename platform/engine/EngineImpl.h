@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/EngineLocal.h"
 
 namespace eng {
@@ -76,6 +77,15 @@ struct Engine::Impl {
   // Overlapping pairs in the order they were found (collider registration order), so notifications go
   // out in the same order on every run.
   std::vector<std::pair<Collider*, Collider*>> contacts;
+  // One fixed step's view of the colliders, kept so that steps allocate nothing once warm.
+  struct TriggerStep {
+    std::vector<Collider*> colliders;
+    std::vector<ColliderShape> shapes;
+    std::vector<Rigidbody*> bodies;
+    std::vector<std::pair<float, uint32_t>> byLowX;  // (low x of the box, collider), sorted
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<std::pair<Collider*, Collider*>> now, before, sortedNow;  // before, sortedNow: sorted copies
+  } triggerStep;
   std::vector<FrameHook> hooks;
   int nextHookId = 1;
   double fixedAccumulator = 0;

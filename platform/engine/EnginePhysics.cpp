@@ -2,6 +2,8 @@
 #include "platform/engine/EngineImpl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/Physics.h"
 
@@ -23,11 +25,21 @@ void Engine::UnregisterCollider(Collider* c) {
 namespace {
 void SendTrigger(Collider& self, Collider& other, int kind) {
   GameObject* go = self.gameObject();
-  // Copy: a handler may add components.
-  std::vector<Component*> comps;
-  for (auto& c : go->components()) comps.push_back(c.get());
+  // Copy: a handler may add components. Objects hold a few; the copy stays on the stack then.
+  constexpr size_t kInline = 16;
+  Component* inlineCopy[kInline];
+  std::vector<Component*> heapCopy;
+  const auto& all = go->components();
+  Component** comps = inlineCopy;
+  if (all.size() > kInline) {
+    heapCopy.resize(all.size());
+    comps = heapCopy.data();
+  }
+  const size_t count = all.size();
+  for (size_t k = 0; k < count; ++k) comps[k] = all[k].get();
   Ref<Collider> otherRef(&other);
-  for (Component* c : comps) {
+  for (size_t k = 0; k < count; ++k) {
+    Component* c = comps[k];
     if (!c->isActiveAndEnabled() || c->destroyRequested() || !otherRef) continue;
     if (kind == 0) c->OnTriggerEnter(other);
     else if (kind == 1) c->OnTriggerStay(other);
@@ -38,28 +50,81 @@ void SendTrigger(Collider& self, Collider& other, int kind) {
 
 void Engine::RunPhysics(float /*dt*/) {
   Impl& I = *impl_;
-  std::vector<Collider*> cols = I.colliders;
-  std::vector<Rigidbody*> bodies(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) bodies[i] = cols[i]->attachedRigidbody();
-  std::vector<std::pair<Collider*, Collider*>> now;
-  for (size_t i = 0; i < cols.size(); ++i) {
+  Impl::TriggerStep& T = I.triggerStep;
+  // Handlers may enable and disable colliders: the step works on the list as it was.
+  T.colliders = I.colliders;
+  const std::vector<Collider*>& cols = T.colliders;
+  const size_t n = cols.size();
+  T.shapes.resize(n);
+  T.bodies.resize(n);
+  T.byLowX.clear();
+  float widest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    T.shapes[i] = cols[i]->worldShape();
+    T.bodies[i] = cols[i]->attachedRigidbody();
+    ColliderShape& s = T.shapes[i];
+    if (std::isnan(s.lo.x) || std::isnan(s.hi.x)) continue;  // overlaps nothing
+    s.broadLo = s.lo;
+    s.broadHi = s.hi;
+    // Box against box, the broad phase compares what the exact test compares. A sphere's box is a hair
+    // larger than the sphere, so that rounding in its exact tests can only add candidates, never lose one.
+    if (s.sphere) {
+      float m = std::max({std::fabs(s.center.x), std::fabs(s.center.y), std::fabs(s.center.z), s.radius});
+      if (std::isfinite(m)) {
+        Vec3 pad = Vec3{1, 1, 1} * (1e-4f * (1 + m));
+        s.broadLo = s.lo - pad;
+        s.broadHi = s.hi + pad;
+      }
+    }
+    widest = std::max(widest, s.broadHi.x - s.broadLo.x);
+    T.byLowX.emplace_back(s.broadLo.x, static_cast<uint32_t>(i));
+  }
+  std::sort(T.byLowX.begin(), T.byLowX.end());
+  // An ordered pair (trigger i, collider j) counts as the full scan in registration order would take it:
+  // trigger pairs once (lower index first), never two colliders of one object or of one body.
+  T.pairs.clear();
+  auto consider = [&](uint32_t i, uint32_t j) {
     Collider* a = cols[i];
-    if (!a->isTrigger) continue;
-    for (size_t j = 0; j < cols.size(); ++j) {
-      Collider* b = cols[j];
-      if (i == j || b->gameObject() == a->gameObject()) continue;
-      if (b->isTrigger && j < i) continue;  // trigger pairs once
-      if (!bodies[i] && !bodies[j]) continue;
-      if (bodies[i] && bodies[i] == bodies[j]) continue;  // parts of one body
-      if (a->Overlaps(*b)) now.emplace_back(a, b);
+    Collider* b = cols[j];
+    if (!a->isTrigger || b->gameObject() == a->gameObject()) return;
+    if (b->isTrigger && j < i) return;
+    if (T.bodies[i] && T.bodies[i] == T.bodies[j]) return;
+    if (ColliderShape::Overlap(T.shapes[i], T.shapes[j])) T.pairs.emplace_back(i, j);
+  };
+  // Only pairs with a body can touch: each collider with a body looks up the boxes that meet its own.
+  for (auto [lowX, i] : T.byLowX) {
+    if (!T.bodies[i]) continue;
+    const ColliderShape& s = T.shapes[i];
+    // Boxes that meet this one start at most `widest` before it (with a margin for the subtraction's rounding).
+    float start = lowX - widest - 1e-4f * (1 + std::fabs(lowX) + widest);
+    if (std::isnan(start)) start = -std::numeric_limits<float>::infinity();
+    auto from = std::lower_bound(T.byLowX.begin(), T.byLowX.end(), std::pair<float, uint32_t>(start, 0));
+    for (auto k = from; k != T.byLowX.end() && k->first <= s.broadHi.x; ++k) {
+      uint32_t j = k->second;
+      if (j == i || (T.bodies[j] && j < i)) continue;  // two bodies: met once, from the lower index
+      const ColliderShape& o = T.shapes[j];
+      if (s.broadLo.x > o.broadHi.x || s.broadLo.y > o.broadHi.y || s.broadHi.y < o.broadLo.y ||
+          s.broadLo.z > o.broadHi.z || s.broadHi.z < o.broadLo.z)
+        continue;
+      consider(i, j);
+      consider(j, i);
     }
   }
+  std::sort(T.pairs.begin(), T.pairs.end());
+  T.now.clear();
+  for (auto [i, j] : T.pairs) T.now.emplace_back(cols[i], cols[j]);
+
+  // Enter, stay and exit in the order the pairs were found; membership by sorted copies.
+  T.before = I.contacts;
+  std::sort(T.before.begin(), T.before.end());
+  T.sortedNow = T.now;
+  std::sort(T.sortedNow.begin(), T.sortedNow.end());
+  auto contains = [](const auto& sorted, const auto& p) { return std::binary_search(sorted.begin(), sorted.end(), p); };
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
-  auto contains = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
-  for (auto& p : now) (contains(I.contacts, p) ? stay : enter).emplace_back(p.first, p.second);
+  for (auto& p : T.now) (contains(T.before, p) ? stay : enter).emplace_back(p.first, p.second);
   for (auto& p : I.contacts)
-    if (!contains(now, p)) exit.emplace_back(p.first, p.second);
-  I.contacts = std::move(now);
+    if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
+  I.contacts.swap(T.now);
   auto deliver = [](auto& list, int kind) {
     for (auto& [a, b] : list) {
       if (!a || !b) continue;

@@ -16,6 +16,7 @@ GameObject::~GameObject() {
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
+  if (value) BuildDeferredContent();
   activeSelf_ = value;
   Transform* p = transform_.parent();
   RecomputeActive(p ? p->gameObject()->activeInHierarchy() : true);
@@ -71,7 +72,23 @@ std::string GameObject::path() const {
   return p;
 }
 
-GameObject* GameObject::Find(std::string_view relativePath) const {
+void GameObject::BuildDeferredContent() {
+  if (!deferred_) return;
+  std::unique_ptr<DeferredContent> content = std::move(deferred_);
+  // The object is inactive (deferred content requires it), so nothing made here has woken: a failed
+  // build can take it away again without any notification.
+  size_t components = components_.size(), children = transform_.children().size();
+  if (content->Build(*this)) return;
+  std::vector<Transform*> made(transform_.children().begin() + static_cast<long>(std::min(children, transform_.children().size())),
+                               transform_.children().end());
+  for (auto it = made.rbegin(); it != made.rend(); ++it) engine_.DestroyImmediate((*it)->gameObject());
+  while (components_.size() > components) {
+    components_.back()->gameObject_ = nullptr;
+    components_.pop_back();
+  }
+}
+
+GameObject* GameObject::Find(std::string_view relativePath, bool buildFound) const {
   const GameObject* cur = this;
   while (!relativePath.empty()) {
     size_t slash = relativePath.find('/');
@@ -85,11 +102,13 @@ GameObject* GameObject::Find(std::string_view relativePath) const {
       continue;
     }
     const GameObject* next = nullptr;
+    const_cast<GameObject*>(cur)->BuildDeferredContent();
     for (Transform* c : cur->transform_.children())
       if (c->gameObject()->name == head && !c->gameObject()->destroyRequested()) { next = c->gameObject(); break; }
     if (!next) return nullptr;
     cur = next;
   }
+  if (buildFound) const_cast<GameObject*>(cur)->BuildDeferredContent();
   return const_cast<GameObject*>(cur);
 }
 

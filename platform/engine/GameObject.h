@@ -71,8 +71,22 @@ class GameObject : public Object {
 
   // "Root/Child/Grandchild"
   std::string path() const;
-  // Direct or nested child by relative path ("A/B").
-  GameObject* Find(std::string_view relativePath) const;
+  // Direct or nested child by relative path ("A/B"). Deferred content on the way is built, and that of
+  // the object found unless `buildFound` is false (a reference to the object itself needs none).
+  GameObject* Find(std::string_view relativePath, bool buildFound = true) const;
+
+  // Content (components and children) made only when first needed: when the object is first activated
+  // or looked up by path. Such an object starts inactive; until then it has its name, tag and transform.
+  class DeferredContent {
+   public:
+    virtual ~DeferredContent() = default;
+    // False when the content could not be made (the errors are logged); what it made is removed again.
+    virtual bool Build(GameObject& object) = 0;
+  };
+  void DeferContent(std::unique_ptr<DeferredContent> content) { deferred_ = std::move(content); }
+  bool contentDeferred() const { return deferred_ != nullptr; }
+  // Builds the deferred content now (nothing when there is none).
+  void BuildDeferredContent();
 
  private:
   friend class Engine;
@@ -81,6 +95,7 @@ class GameObject : public Object {
   Engine& engine_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::unique_ptr<DeferredContent> deferred_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -17,17 +17,37 @@ Rigidbody* Collider::attachedRigidbody() const {
 void Collider::OnEnable() { gameObject()->engine().RegisterCollider(this); }
 void Collider::OnDisable() { gameObject()->engine().UnregisterCollider(this); }
 
-bool Collider::Overlaps(const Collider& other) const {
-  if (auto* s = dynamic_cast<const SphereCollider*>(&other)) return s->Overlaps(*this);
-  return bounds().Intersects(other.bounds());
+ColliderShape Collider::worldShape() const {
+  Bounds b = bounds();
+  return {b.min(), b.max()};
+}
+
+bool ColliderShape::Overlap(const ColliderShape& a, const ColliderShape& b) {
+  if (!a.sphere && b.sphere) return Overlap(b, a);
+  if (!a.sphere)
+    return a.lo.x <= b.hi.x && a.hi.x >= b.lo.x && a.lo.y <= b.hi.y && a.hi.y >= b.lo.y && a.lo.z <= b.hi.z &&
+           a.hi.z >= b.lo.z;
+  Vec3 c = a.center;
+  float r = a.radius;
+  if (b.sphere) {
+    float rr = r + b.radius;
+    Vec3 d = c - b.center;
+    return Vec3::Dot(d, d) <= rr * rr;
+  }
+  Vec3 q{std::clamp(c.x, b.lo.x, b.hi.x), std::clamp(c.y, b.lo.y, b.hi.y), std::clamp(c.z, b.lo.z, b.hi.z)};
+  Vec3 d = c - q;
+  return Vec3::Dot(d, d) <= r * r;
 }
 
 Bounds BoxCollider::bounds() const {
   const Transform& t = transform();
   Vec3 c = t.TransformPoint(center);
   Vec3 s = Vec3::Scale(t.lossyScale(), size) * 0.5f;
-  // A turned box is held by the world box around it (exact for quarter turns).
+  // A turned box is held by the world box around it (exact for quarter turns). Unturned, the sum below
+  // is the half size itself: most boxes skip the three turns.
   Quat r = t.rotation();
+  if (r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1 && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))
+    return {c, Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 2.0f};
   Vec3 ax = r * Vec3{s.x, 0, 0}, ay = r * Vec3{0, s.y, 0}, az = r * Vec3{0, 0, s.z};
   Vec3 e{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x), std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
          std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
@@ -47,19 +67,15 @@ Bounds SphereCollider::bounds() const {
   return {c, Vec3{r, r, r} * 2.0f};
 }
 
-bool SphereCollider::Overlaps(const Collider& other) const {
-  Vec3 c = worldCenter();
-  float r = worldRadius();
-  if (auto* s = dynamic_cast<const SphereCollider*>(&other)) {
-    float rr = r + s->worldRadius();
-    Vec3 d = c - s->worldCenter();
-    return Vec3::Dot(d, d) <= rr * rr;
-  }
-  Bounds b = other.bounds();
-  Vec3 lo = b.min(), hi = b.max();
-  Vec3 q{std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y), std::clamp(c.z, lo.z, hi.z)};
-  Vec3 d = c - q;
-  return Vec3::Dot(d, d) <= r * r;
+ColliderShape SphereCollider::worldShape() const {
+  ColliderShape shape;
+  shape.sphere = true;
+  shape.center = worldCenter();
+  shape.radius = worldRadius();
+  Bounds b{shape.center, Vec3{shape.radius, shape.radius, shape.radius} * 2.0f};
+  shape.lo = b.min();
+  shape.hi = b.max();
+  return shape;
 }
 
 void Rigidbody::MovePosition(Vec3 p) { transform().SetPosition(p); }

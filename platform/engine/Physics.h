@@ -8,13 +8,25 @@ namespace eng {
 
 class Rigidbody;
 
+// A collider's world-space shape at one moment: its axis-aligned box and, for a sphere, its centre and
+// radius. Taken once per fixed step for every collider; the overlap tests read only these.
+struct ColliderShape {
+  Vec3 lo, hi;
+  bool sphere = false;
+  Vec3 center;
+  float radius = 0;
+  Vec3 broadLo, broadHi;  // the box widened for the broad phase (filled by the step)
+  static bool Overlap(const ColliderShape& a, const ColliderShape& b);
+};
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
   Vec3 center;
   // World-space axis-aligned bounds.
   virtual Bounds bounds() const = 0;
-  virtual bool Overlaps(const Collider& other) const;
+  virtual ColliderShape worldShape() const;
+  bool Overlaps(const Collider& other) const { return ColliderShape::Overlap(worldShape(), other.worldShape()); }
   Rigidbody* attachedRigidbody() const;
   void OnEnable() override;
   void OnDisable() override;
@@ -32,7 +44,7 @@ class SphereCollider : public Collider {
   Bounds bounds() const override;
   Vec3 worldCenter() const;
   float worldRadius() const;
-  bool Overlaps(const Collider& other) const override;
+  ColliderShape worldShape() const override;
 };
 
 class Rigidbody : public Component {

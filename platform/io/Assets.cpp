@@ -41,25 +41,38 @@ std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index ex
     ctx.Error("asset path '" + path + "' is not a relative path inside the asset folder");
     return nullptr;
   }
-  std::string bytes, readError;
-  if (!ReadFile(FullPath(path), bytes, readError)) {
-    ctx.Error("missing asset '" + path + "': " + readError);
-    return nullptr;
-  }
   Registry& reg = Registry::Global();
   std::shared_ptr<Asset> asset;
   std::string ext = Extension(path);
+  std::string bytes, readError;
+  if (ext != ".json" && !ReadFile(FullPath(path), bytes, readError)) {
+    ctx.Error("missing asset '" + path + "': " + readError);
+    return nullptr;
+  }
   // The asset's own errors name the asset file; the caller's position is restored afterwards.
   LoadContext local;
   local.file = path;
   local.assets = this;
   if (ext == ".json") {
-    Data doc;
     std::string error;
-    if (!Data::Parse(bytes, doc, error)) {
-      ctx.Error("asset '" + path + "' is not valid JSON: " + error);
+    std::shared_ptr<const Data> parsed =
+        ParsedFile(FullPath(path), error, [&path](const std::string& file, Data& out, std::string& why) {
+          std::string text;
+          if (!ReadFile(file, text, why)) {
+            why = "missing asset '" + path + "': " + why;
+            return false;
+          }
+          if (!Data::Parse(text, out, why)) {
+            why = "asset '" + path + "' is not valid JSON: " + why;
+            return false;
+          }
+          return true;
+        });
+    if (!parsed) {
+      ctx.Error(error);
       return nullptr;
     }
+    const Data& doc = *parsed;
     std::string typeName = doc.GetString("type");
     const TypeInfo* t = reg.Find(typeName);
     if (!t || t->category != TypeInfo::Category::Asset) {
@@ -93,19 +106,27 @@ std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index ex
   return asset;
 }
 
+std::shared_ptr<const Data> AssetDb::ParsedFile(const std::string& fullPath, std::string& error,
+                                                const DocumentCache::Parser& parse) {
+  if (shared_) return parse ? shared_->Get(fullPath, error, parse) : shared_->Get(fullPath, error);
+  auto doc = std::make_shared<Data>();
+  if (!(parse ? parse(fullPath, *doc, error) : Data::ParseFile(fullPath, *doc, error))) return nullptr;
+  return doc;
+}
+
 const Data* AssetDb::Document(const std::string& path, LoadContext& ctx) {
-  if (auto it = documents_.find(path); it != documents_.end()) return &it->second;
+  if (auto it = documents_.find(path); it != documents_.end()) return it->second.get();
   if (!SafeAssetPath(path)) {
     ctx.Error("path '" + path + "' is not a relative path inside the asset folder");
     return nullptr;
   }
-  Data doc;
   std::string error;
-  if (!Data::ParseFile(FullPath(path), doc, error)) {
+  std::shared_ptr<const Data> doc = ParsedFile(FullPath(path), error);
+  if (!doc) {
     ctx.Error(error);
     return nullptr;
   }
-  return &documents_.emplace(path, std::move(doc)).first->second;
+  return documents_.emplace(path, std::move(doc)).first->second.get();
 }
 
 }  // namespace io

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/io/DocumentCache.h"
 #include "platform/io/Registry.h"
 
 namespace io {
@@ -37,11 +38,19 @@ class AssetDb {
   std::string FullPath(const std::string& path) const;
   // A parsed JSON document under the root (prefabs), cached; null with an error in ctx.
   const Data* Document(const std::string& path, LoadContext& ctx);
+  // Parsed documents come from `cache` (shared with other sessions) instead of being parsed for this
+  // database alone. Assets themselves stay this database's own.
+  void ShareDocuments(std::shared_ptr<DocumentCache> cache) { shared_ = std::move(cache); }
+  // The document of the file at `fullPath` (through the shared cache when there is one), parsed as
+  // Data::ParseFile does or by `parse`; null with `error`.
+  std::shared_ptr<const Data> ParsedFile(const std::string& fullPath, std::string& error,
+                                         const DocumentCache::Parser& parse = nullptr);
 
  private:
   std::string root_;
   std::unordered_map<std::string, std::shared_ptr<Asset>> cache_;
-  std::unordered_map<std::string, Data> documents_;
+  std::unordered_map<std::string, std::shared_ptr<const Data>> documents_;
+  std::shared_ptr<DocumentCache> shared_;
 };
 
 }  // namespace io

@@ -278,6 +278,7 @@ bool ReadObjectRef(const Data& d, LoadContext& ctx,
 
 eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
                                     const std::function<eng::Component*(eng::GameObject&)>& byStaticType) {
+  object.BuildDeferredContent();  // a component of an object whose content is not made yet
   if (typeName.empty()) return byStaticType(object);
   return object.GetComponentByName(typeName);
 }

@@ -17,25 +17,35 @@ struct NameScope {
   const NameScope* outer = nullptr;
 };
 
+class PrefabContent : public eng::GameObject::DeferredContent {
+ public:
+  explicit PrefabContent(std::string prefab) : prefab_(std::move(prefab)) {}
+  bool Build(eng::GameObject& go) override;
+
+ private:
+  std::string prefab_;
+};
+
 struct Builder {
   eng::Engine& engine;
   eng::Scene& scene;
   LoadContext& ctx;
   std::vector<eng::GameObject*> created;  // roots made by this build
   std::deque<NameScope> scopes;           // prefab scopes; resolved references use them after the build
+  bool deferContent = true;               // false: deferred prefab instances are built at once
 
   eng::GameObject* Resolve(std::string_view path, eng::GameObject* self, const NameScope* scope) {
     if (path == "." || path.starts_with("./") || path.starts_with("../") || path == "..")
-      return self ? self->Find(path) : nullptr;
+      return self ? self->Find(path, false) : nullptr;
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (const NameScope* s = scope; s; s = s->outer)
       if (s->root && head == s->rootName)
-        if (auto* found = s->root->Find(rest)) return found;
+        if (auto* found = s->root->Find(rest, false)) return found;
     for (eng::GameObject* r : scene.rootObjects())
       if (r->name == head && !r->destroyRequested())
-        if (auto* found = r->Find(rest)) return found;
+        if (auto* found = r->Find(rest, false)) return found;
     return engine.FindByPath(path);
   }
 
@@ -115,12 +125,13 @@ struct Builder {
     return ok;
   }
 
-  eng::GameObject* Create(const Data& d, eng::Transform* parent, const NameScope* scope, int depth) {
+  eng::GameObject* Create(const Data& d, eng::Transform* parent, const NameScope* scope, int depth,
+                          bool withContent = true) {
     if (depth > 64) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
     if (!d.isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
     for (auto& [k, v] : d.members())
       if (k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" && k != "scale" &&
-          k != "components" && k != "children" && k != "prefab" && k != "overrides") {
+          k != "components" && k != "children" && k != "prefab" && k != "overrides" && k != "deferred") {
         ctx.field = k;
         ctx.Error("unknown object member");
         ctx.field.clear();
@@ -133,14 +144,21 @@ struct Builder {
       if (!doc) return nullptr;
       const Data* root = doc->Get("root");
       if (!root || !root->isObject()) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
+      bool deferred = false;
+      if (const Data* df = d.Get("deferred")) {
+        if (!df->isBool()) { ctx.Error("\"deferred\" must be true or false"); return nullptr; }
+        deferred = df->asBool();
+      }
+      if (deferred && !CanDefer(d, *root, scope)) return nullptr;
       NameScope& prefabScope = scopes.emplace_back();
       prefabScope.rootName = root->GetString("name");
       prefabScope.outer = scope;
       ctx.file = pf->asString();
-      eng::GameObject* go = Create(*root, parent, &prefabScope, depth + 1);
+      eng::GameObject* go = Create(*root, parent, &prefabScope, depth + 1, !(deferred && deferContent));
       ctx.file = saved;
       if (!go) return nullptr;
       prefabScope.root = go;
+      if (deferred && deferContent) go->DeferContent(std::make_unique<PrefabContent>(pf->asString()));
       // Instance settings on top of the prefab's own.
       ctx.objectPath = go->path();
       if (const Data* n = d.Get("name"); n && n->isString()) go->name = n->asString();
@@ -152,6 +170,7 @@ struct Builder {
       if (const Data* a = d.Get("active"); a && a->isBool() && !a->asBool()) go->SetActive(false);
       return go;
     }
+    if (d.Get("deferred")) ctx.Error("\"deferred\" applies to prefab instances only");
     const Data* name = body->Get("name");
     if (!name || !name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
     eng::GameObject* go = engine.CreateGameObjectIn(name->asString(), &scene, parent);
@@ -165,10 +184,29 @@ struct Builder {
       else if (!a->asBool()) go->SetActive(false);
     }
     ReadTransform(*body, *go);
-    if (const Data* cs = body->Get("components")) ReadComponents(*cs, *go, scope);
-    if (const Data* ch = body->Get("children")) CreateChildren(*ch, *go, scope, depth);
+    if (withContent) AddContent(*body, *go, scope, depth);
     if (d.Get("overrides")) ctx.Error("\"overrides\" applies to prefab instances only");
     return go;
+  }
+
+  // An object's components and children.
+  void AddContent(const Data& body, eng::GameObject& go, const NameScope* scope, int depth) {
+    if (const Data* cs = body.Get("components")) ReadComponents(*cs, go, scope);
+    if (const Data* ch = body.Get("children")) CreateChildren(*ch, go, scope, depth);
+  }
+
+  // A deferred instance stands in the scene's own list, starts inactive and changes nothing inside the
+  // prefab, so that until it is built it is exactly the prefab's root without content.
+  bool CanDefer(const Data& instance, const Data& root, const NameScope* scope) {
+    const char* why = nullptr;
+    if (scope) why = "belongs in a scene file, not inside a prefab";
+    else if (instance.Get("overrides") || instance.Get("components") || instance.Get("children"))
+      why = "takes no overrides, components or children";
+    else if (root.GetBool("active", true) && instance.GetBool("active", true))
+      why = "must start inactive";
+    if (!why) return true;
+    ctx.Error(std::string("a deferred prefab instance ") + why);
+    return false;
   }
 
   void CreateChildren(const Data& list, eng::GameObject& parent, const NameScope* scope, int depth) {
@@ -177,9 +215,34 @@ struct Builder {
   }
 };
 
+// The components and children of a deferred prefab instance, made from the prefab's root when first needed.
+bool PrefabContent::Build(eng::GameObject& go) {
+  eng::Engine& engine = go.engine();
+  eng::Engine::Scope current(engine);
+  LoadContext ctx;
+  ctx.file = prefab_;
+  ctx.assets = &engine.Service<AssetDb>();
+  ctx.objectPath = go.path();
+  const Data* doc = ctx.assets->Document(prefab_, ctx);
+  const Data* root = doc ? doc->Get("root") : nullptr;
+  if (root && go.scene()) {
+    Builder b{engine, *go.scene(), ctx, {}, {}};
+    NameScope& scope = b.scopes.emplace_back();
+    scope.root = &go;
+    scope.rootName = root->GetString("name");
+    eng::Engine::AwakeBatch batch(engine);
+    b.AddContent(*root, go, &scope, 1);
+    ctx.RunDeferred();
+  } else if (ctx.ok()) {
+    ctx.Error("prefab '" + prefab_ + "' has no \"root\" object");
+  }
+  for (auto& e : ctx.errors) eng::Debug::LogError(e);
+  return ctx.ok();
+}
+
 }  // namespace
 
-bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx) {
+bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx, bool deferContent) {
   eng::Engine::Scope current(engine);
   const Data* objects = doc.Get("objects");
   if (!doc.isObject() || !objects || !objects->isArray()) {
@@ -188,6 +251,7 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
   }
   if (!ctx.assets) ctx.assets = &engine.EnsureService<AssetDb>();
   Builder b{engine, scene, ctx, {}, {}};
+  b.deferContent = deferContent;
   eng::Engine::AwakeBatch batch(engine);
   for (auto& o : objects->items()) {
     ctx.objectPath.clear();
@@ -270,15 +334,15 @@ void SceneLibrary::AddScene(const std::string& name, const std::string& file, bo
 }
 
 const Data* SceneLibrary::Document(const std::string& name, std::string& error) {
-  if (auto it = docs_.find(name); it != docs_.end()) return &it->second;
+  if (auto it = docs_.find(name); it != docs_.end()) return it->second.get();
   auto f = files_.find(name);
   if (f == files_.end()) {
     error = "no scene named '" + name + "' in the build list";
     return nullptr;
   }
-  Data doc;
-  if (!Data::ParseFile(assets_->FullPath(f->second), doc, error)) return nullptr;
-  return &docs_.emplace(name, std::move(doc)).first->second;
+  std::shared_ptr<const Data> doc = assets_->ParsedFile(assets_->FullPath(f->second), error);
+  if (!doc) return nullptr;
+  return docs_.emplace(name, std::move(doc)).first->second.get();
 }
 
 void SceneLibrary::Install(eng::Engine& engine) {
@@ -317,7 +381,7 @@ std::vector<std::string> SceneLibrary::Validate() {
     ctx.assets = assets_.get();
     {
       eng::Engine::AwakeBatch batch(scratch);
-      InstantiateScene(scratch, *doc, scene, ctx);
+      InstantiateScene(scratch, *doc, scene, ctx, false);  // deferred content is checked too
       scratch.DiscardPendingAwake();
     }
     for (auto& e : ctx.errors) errors.push_back(e);

@@ -19,6 +19,10 @@
 // A component whose own fields include "type" names its component type with "component" instead:
 //   { "component": "Image", "type": "Filled", "fillAmount": 0.5 }.
 // A prefab file holds one object: { "root": { ...object... } }.
+// A prefab instance in a scene's own list may say "deferred": true when it starts inactive and changes
+// nothing inside the prefab: it is then made as the prefab's root alone (name, tag, transform), and its
+// components and children are built when it is first activated or looked up by path (the gameplay scene's
+// level roots, of which one is played per load). References to the object itself bind without building.
 // Object references are path strings: "Canvas/Panel" from the scene's roots (inside a prefab, the first
 // segment may name the prefab's root), "./Child" or "../Sibling" from the object holding the field;
 // "Canvas/Panel:Image" names the component type. Asset references are paths under the asset root.
@@ -36,8 +40,10 @@
 namespace io {
 
 // Creates the objects of a parsed scene document into `scene` (inside one awake batch). Returns false and
-// fills ctx.errors on bad data; objects already created are destroyed again in that case.
-bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx);
+// fills ctx.errors on bad data; objects already created are destroyed again in that case. With
+// `deferContent` false, deferred prefab instances are built at once (checking a scene file whole).
+bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx,
+                      bool deferContent = true);
 
 // Instantiates a prefab at run time under `parent` (or at the scene root). Null with `error` on failure.
 eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefabPath, eng::Transform* parent,
@@ -63,7 +69,7 @@ class SceneLibrary {
  private:
   std::vector<std::string> buildList_;
   std::unordered_map<std::string, std::string> files_;
-  std::unordered_map<std::string, Data> docs_;
+  std::unordered_map<std::string, std::shared_ptr<const Data>> docs_;
   std::shared_ptr<AssetDb> assets_ = std::make_shared<AssetDb>();
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -158,6 +159,7 @@ TEST_P(SceneErrors, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
   auto c = GetParam();
   Write("A.json", kSceneA);
   Write("Bad.json", c.text);
+  Write("shine.json", R"({"root": {"name": "Shine"}})");
   Install({"A", "Bad"});
   e.LoadScene("A");
   e.Step(0.1);
@@ -187,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"nested too deep", "{\"objects\": " + std::string(30000, '[') + std::string(30000, ']') + "}", "nested deeper than 512 levels"},
         BadCase{"enum number outside its values", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "mood": 7}]}]})", "7 is not a value of Mood"},
         BadCase{"dangling", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "other": "Nowhere"}]}]})", "dangling reference 'Nowhere'"},
+        BadCase{"deferred active instance", R"({"objects": [{"prefab": "shine.json", "deferred": true}]})", "a deferred prefab instance must start inactive"},
+        BadCase{"deferred with overrides", R"({"objects": [{"prefab": "shine.json", "deferred": true, "active": false, "overrides": []}]})", "takes no overrides, components or children"},
+        BadCase{"deferred not a prefab", R"({"objects": [{"name": "X", "deferred": true}]})", "\"deferred\" applies to prefab instances only"},
+        BadCase{"deferred not a bool", R"({"objects": [{"prefab": "shine.json", "deferred": 1}]})", "\"deferred\" must be true or false"},
         BadCase{"bad call", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "X", "component": "Marker", "method": "Presss"}]}]}]})", "no operation 'Presss'"}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -213,6 +219,66 @@ TEST_F(SceneTest, PrefabInstancesWithOverridesAndOwnNameScope) {
   ASSERT_TRUE(runtime) << error;
   EXPECT_EQ(runtime->GetComponent<Marker>()->other.get(), runtime->Find("Shine"));
   EXPECT_FALSE(io::InstantiatePrefab(e, "../etc/passwd", nullptr, &error));
+}
+
+// A level-style prefab: inactive, with a reference out of the prefab and one inside it.
+const char* kLevelPrefab = R"({"root": {"name": "Level", "active": false,
+  "components": [{"type": "Marker", "value": 3, "other": "Keep", "peer": "Level/Spot:Marker"}],
+  "children": [{"name": "Spot", "components": [{"type": "Marker", "value": 4}]}]}})";
+
+TEST_F(SceneTest, DeferredInstanceIsBuiltWhenFirstActivatedOrLookedUpAndReferencesToItBindAtLoad) {
+  Write("level.json", kLevelPrefab);
+  Write("A.json", R"({"objects": [
+    {"name": "Keep", "components": [{"type": "Marker", "other": "Levels/L1"}]},
+    {"name": "Levels", "children": [{"prefab": "level.json", "name": "L1", "deferred": true, "position": [1, 0, 0]},
+                                    {"prefab": "level.json", "name": "L2", "deferred": true}]}]})");
+  Install({"A"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  GameObject* levels = e.FindByPath("Levels");
+  ASSERT_TRUE(levels);
+  GameObject* l1 = levels->transform().children()[0]->gameObject();
+  GameObject* l2 = levels->transform().children()[1]->gameObject();
+  EXPECT_EQ(e.FindByPath("Keep")->GetComponent<Marker>()->other.get(), l1) << "the reference binds, nothing is built";
+  EXPECT_TRUE(l1->contentDeferred());
+  EXPECT_EQ(l1->transform().position(), (Vec3{1, 0, 0}));
+  EXPECT_FALSE(l1->activeSelf());
+  EXPECT_FALSE(l1->GetComponent<Marker>());
+  int awakes = Marker::awakes;
+
+  l1->SetActive(true);
+  EXPECT_FALSE(l1->contentDeferred());
+  auto* m = l1->GetComponent<Marker>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->value, 3);
+  EXPECT_EQ(m->other.get(), e.FindByPath("Keep"));
+  EXPECT_EQ(m->peer.get(), l1->Find("Spot")->GetComponent<Marker>());
+  EXPECT_EQ(Marker::awakes, awakes + 2) << "built and woken once, on activation";
+
+  // A path through an unbuilt instance builds it, still inactive and unwoken.
+  GameObject* spot = e.FindByPath("Levels/L2/Spot");
+  ASSERT_TRUE(spot);
+  EXPECT_EQ(spot->GetComponent<Marker>()->value, 4);
+  EXPECT_FALSE(l2->activeSelf());
+  EXPECT_EQ(Marker::awakes, awakes + 2);
+}
+
+TEST_F(SceneTest, DeferredInstanceThatFailsToBuildLogsAndStaysEmptyAndValidateFindsItAtOnce) {
+  Write("level.json", R"({"root": {"name": "Level", "active": false, "children": [
+    {"name": "Spot", "components": [{"type": "Marker", "other": "Nowhere"}]}]}})");
+  Write("A.json", R"({"objects": [{"prefab": "level.json", "deferred": true}]})");
+  Install({"A"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  GameObject* level = e.FindByPath("Level");
+  ASSERT_TRUE(level) << "the load does not look inside";
+  level->SetActive(true);
+  EXPECT_TRUE(e.log().Contains("dangling reference 'Nowhere'"));
+  EXPECT_TRUE(level->activeSelf());
+  EXPECT_TRUE(level->transform().children().empty()) << "what the failed build made is gone again";
+  std::vector<std::string> errors = lib.Validate();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("dangling reference 'Nowhere'"), std::string::npos) << errors[0];
 }
 
 // ---- triggers ---------------------------------------------------------------------------------------
@@ -287,6 +353,77 @@ TEST_F(TriggerTest, NoEventsWithoutABodyOrWithDisabledColliderOrTimeScaleZero) {
   body->GetComponent<SphereCollider>()->SetEnabled(true);
   e.RunFor(0.1, 0.02);
   EXPECT_EQ(probe->events.front(), "enter:Player");
+}
+
+// Enter notifications of a crowded, moving world (turned and scaled parents, boxes and spheres, bodies
+// of several parts) in the order a full scan over every (trigger, collider) pair in registration order
+// would send them.
+struct EnterLog : Component {
+  static inline std::vector<std::pair<Collider*, Collider*>>* log = nullptr;
+  void OnTriggerEnter(Collider& other) override { log->emplace_back(gameObject()->GetComponent<Collider>(), &other); }
+};
+
+TEST_F(TriggerTest, BroadPhaseFindsThePairsOfTheFullScanInItsOrder) {
+  std::vector<std::pair<Collider*, Collider*>> got;
+  EnterLog::log = &got;
+  std::mt19937 rng(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  std::vector<Collider*> all;
+  std::vector<Transform*> parents;
+  for (int p = 0; p < 6; ++p) {
+    auto* parent = e.CreateGameObject("parent");
+    parent->transform().localPosition = {uniform(-5, 5), 0, uniform(-5, 5)};
+    parent->transform().localRotation = Quat::Euler({0, uniform(0, 360), 0});
+    parent->transform().localScale = {uniform(0.5f, 2), 1, uniform(0.5f, 2)};
+    if (p % 2) parent->AddComponent<Rigidbody>();  // its children are parts of one body
+    parents.push_back(&parent->transform());
+  }
+  std::vector<Transform*> movers;
+  for (int i = 0; i < 300; ++i) {
+    auto* go = e.CreateGameObject("c");
+    if (i % 3) go->transform().SetParent(parents[static_cast<size_t>(i) % parents.size()]);
+    go->transform().localPosition = {uniform(-8, 8), uniform(-1, 1), uniform(-8, 8)};
+    Collider* c = nullptr;
+    if (i % 4 == 0) {
+      auto* sphere = go->AddComponent<SphereCollider>();
+      sphere->radius = uniform(0.1f, 1.5f);
+      c = sphere;
+    } else {
+      auto* box = go->AddComponent<BoxCollider>();
+      box->size = {uniform(0.1f, 3), uniform(0.1f, 3), uniform(0.1f, 3)};
+      c = box;
+    }
+    c->isTrigger = i % 5 != 0;
+    if (i % 7 == 0) go->AddComponent<Rigidbody>()->isKinematic = true;
+    go->AddComponent<EnterLog>();
+    all.push_back(c);
+    if (i % 2) movers.push_back(&go->transform());
+  }
+  std::vector<std::pair<Collider*, Collider*>> contacts;
+  for (int step = 0; step < 20; ++step) {
+    for (Transform* t : movers) t->localPosition = t->localPosition + Vec3{uniform(-1, 1), 0, uniform(-1, 1)};
+    // What the full scan finds, and the enters it sends: (a, b) then (b, a) for each new pair.
+    std::vector<std::pair<Collider*, Collider*>> now, expected;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = 0; j < all.size(); ++j) {
+        Collider *a = all[i], *b = all[j];
+        if (!a->isTrigger || i == j || (b->isTrigger && j < i)) continue;
+        Rigidbody *ra = a->attachedRigidbody(), *rb = b->attachedRigidbody();
+        if ((!ra && !rb) || (ra && ra == rb)) continue;
+        if (a->Overlaps(*b)) now.emplace_back(a, b);
+      }
+    for (auto& p : now)
+      if (std::find(contacts.begin(), contacts.end(), p) == contacts.end()) {
+        expected.emplace_back(p.first, p.second);
+        expected.emplace_back(p.second, p.first);
+      }
+    contacts = now;
+    got.clear();
+    e.Step(e.time().fixedDeltaTime);
+    ASSERT_EQ(got, expected) << "step " << step;
+  }
+  EXPECT_GT(contacts.size(), 10u) << "the world is crowded enough to mean something";
+  EnterLog::log = nullptr;
 }
 
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {

@@ -452,7 +452,8 @@ def pets():
 
 
 def scene():
-    levels = [{"prefab": f"level/levels/level{n:02d}.json"} for n in range(LEVEL_COUNT)]
+    # Built when first activated: a load pays only for the level it plays.
+    levels = [{"prefab": f"level/levels/level{n:02d}.json", "deferred": True} for n in range(LEVEL_COUNT)]
     preview = obj("WardrobePreview", [comp("RotateChar", speed=0.5), comp("BoxCollider", size=[1, 2, 1])], [
         obj("Body", [comp("SkinnedMeshRenderer", sharedMesh="level/meshes/Mother.json", sharedMaterials=[
             "level/materials/PreviewCloth.json", "level/materials/PreviewEyes.json", "level/materials/PreviewHair.json"])])]
