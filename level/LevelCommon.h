@@ -16,6 +16,12 @@ class Collider;
 
 namespace level {
 
+// Waits of the completion and task-done sequences, in seconds of scaled game time (they stand still while
+// the game is paused): the confetti plays this long before its panel shows, and a panel is on screen this
+// long before the interstitial is asked for.
+inline constexpr double kConfettiSeconds = 2.0;
+inline constexpr double kPanelToAdvertSeconds = 1.0;
+
 // Activates or deactivates a referenced object; an unset reference is left alone.
 void SetActive(const eng::Ref<eng::GameObject>& object, bool active);
 bool IsActiveInHierarchy(const eng::Ref<eng::GameObject>& object);

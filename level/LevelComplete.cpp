@@ -12,8 +12,7 @@
 
 namespace {
 constexpr int kCoinsPerLevel = 200;
-constexpr double kConfettiSeconds = 2.0;
-constexpr double kPanelToAdvertSeconds = 1.0;
+// The countdown's first display and its ticks, in seconds of scaled game time.
 constexpr double kCountdownFirstShow = 0.01;
 constexpr double kCountdownTick = 1.5;
 }  // namespace
@@ -54,10 +53,10 @@ eng::Routine LevelComplete::PanelSequence() {
     level::SetActive(trumpet->screenui, false);
   }
   if (controller) level::SetActive(controller->ConfettiParticles, true);
-  co_await eng::WaitSeconds(kConfettiSeconds);
+  co_await eng::WaitSeconds(level::kConfettiSeconds);
   if (controller) level::SetActive(controller->ConfettiParticles, false);
   level::SetActive(CompleteLevelPanel, true);
-  co_await eng::WaitSeconds(kPanelToAdvertSeconds);
+  co_await eng::WaitSeconds(level::kPanelToAdvertSeconds);
   level::ShowInterstitial();
   level::LogAnalyticsEvent(AnalyticsEvent::LevelComplete(Keys::CurrentLevel.Get()));
 }

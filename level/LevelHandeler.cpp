@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kCoinsPerSkip = 200;
 constexpr int kCoinsPerRewardedVideo = 200;
+// The loading bar fills by this much per second of scaled game time, then stays full for this many
+// seconds of scaled game time before the gameplay scene reloads.
 constexpr float kLoadingFillRate = 0.3f;
 constexpr double kLoadingHoldSeconds = 3.0;
 constexpr int kFrozenBodies = 4;
@@ -115,7 +117,7 @@ void LevelHandeler::levelCompleteandAnalytic() { StartCoroutine(LevelCompleteSeq
 
 eng::Routine LevelHandeler::LevelCompleteSequence() {
   level::SetActive(ConfettiParticles, true);
-  co_await eng::WaitSeconds(2);
+  co_await eng::WaitSeconds(level::kConfettiSeconds);
   level::SetActive(ConfettiParticles, false);
   level::SetActive(LevelCompletePanel, true);
   level::ShowInterstitial();
@@ -125,12 +127,13 @@ eng::Routine LevelHandeler::LevelCompleteSequence() {
 void LevelHandeler::onDisableTaskcmpl() { StartCoroutine(TaskCompleteSequence()); }
 
 eng::Routine LevelHandeler::TaskCompleteSequence() {
-  co_await eng::WaitSeconds(2);
+  // The task-done marker has shown the confetti already.
+  co_await eng::WaitSeconds(level::kConfettiSeconds);
   level::SetActive(Confetti, false);
   level::SetActive(taskpanel, true);
   level::ScaleNow(GamePlayUI, 0);
   level::ScaleNow(ScreenUI, 0);
-  co_await eng::WaitSeconds(1);
+  co_await eng::WaitSeconds(level::kPanelToAdvertSeconds);
   level::ShowInterstitial();
 }
 
