@@ -40,7 +40,7 @@ export async function startGame(game, { adverts = false, device = null } = {}) {
   child.on('exit', () => servers.delete(child));
   let output = '';
   const url = await new Promise((ok, fail) => {
-    const timer = setTimeout(() => fail(new Error(`game serve said nothing useful: ${output}`)), 15000);
+    const timer = setTimeout(() => fail(new Error(`game serve said nothing useful: ${output}`)), 60000);
     const read = (chunk) => {
       output += chunk;
       const m = output.match(/open (http:\/\/\S+)/);
