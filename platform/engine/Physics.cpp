@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -14,12 +15,43 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const ColliderShape& Collider::currentShape() const {
+  bool same = shapeKnown_ && SameBits(shapeCenter_, center) && SameBits(shapeDimensions_, dimensions());
+  size_t n = 0;
+  for (const Transform* t = &transform(); same && t; t = t->parent(), ++n) {
+    same = n < shapeInputs_.size();
+    if (!same) break;
+    const Placement& p = shapeInputs_[n];
+    same = p.transform == t && SameBits(p.position, t->localPosition) && SameBits(p.rotation, t->localRotation) &&
+           SameBits(p.scale, t->localScale);
+  }
+  if (same && n == shapeInputs_.size()) return shape_;
+  shapeInputs_.clear();
+  for (const Transform* t = &transform(); t; t = t->parent())
+    shapeInputs_.push_back({t, t->localPosition, t->localRotation, t->localScale});
+  shapeCenter_ = center;
+  shapeDimensions_ = dimensions();
+  shape_ = worldShape();
+  shapeKnown_ = true;
+  return shape_;
+}
+
 void Collider::OnEnable() { gameObject()->engine().RegisterCollider(this); }
 void Collider::OnDisable() { gameObject()->engine().UnregisterCollider(this); }
 
 ColliderShape Collider::worldShape() const {
   Bounds b = bounds();
-  return {b.min(), b.max()};
+  ColliderShape shape;
+  shape.lo = b.min();
+  shape.hi = b.max();
+  return shape;
 }
 
 bool ColliderShape::Overlap(const ColliderShape& a, const ColliderShape& b) {

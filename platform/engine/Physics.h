@@ -1,6 +1,8 @@
 #pragma once
 // Trigger volumes. Each fixed step the engine finds overlapping (trigger, collider) pairs where at least
 // one side carries a Rigidbody (kinematic or not) and sends enter / stay / exit to both objects.
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -27,15 +29,37 @@ class Collider : public Component {
   virtual Bounds bounds() const = 0;
   virtual ColliderShape worldShape() const;
   bool Overlaps(const Collider& other) const { return ColliderShape::Overlap(worldShape(), other.worldShape()); }
+  // worldShape(), kept from the last call while the collider's fields and the local placement of its
+  // transform and each parent are bit for bit the same (the trigger step asks every collider, every step).
+  const ColliderShape& currentShape() const;
   Rigidbody* attachedRigidbody() const;
   void OnEnable() override;
   void OnDisable() override;
+
+ protected:
+  // The size fields of the shape (a box's size, a sphere's radius in x).
+  virtual Vec3 dimensions() const = 0;
+
+ private:
+  struct Placement {
+    const Transform* transform;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  mutable std::vector<Placement> shapeInputs_;  // this transform first, then each parent
+  mutable Vec3 shapeCenter_, shapeDimensions_;
+  mutable ColliderShape shape_;
+  mutable bool shapeKnown_ = false;
 };
 
 class BoxCollider : public Collider {
  public:
   Vec3 size = Vec3::one();
   Bounds bounds() const override;
+
+ protected:
+  Vec3 dimensions() const override { return size; }
 };
 
 class SphereCollider : public Collider {
@@ -45,6 +69,9 @@ class SphereCollider : public Collider {
   Vec3 worldCenter() const;
   float worldRadius() const;
   ColliderShape worldShape() const override;
+
+ protected:
+  Vec3 dimensions() const override { return {radius, 0, 0}; }
 };
 
 class Rigidbody : public Component {

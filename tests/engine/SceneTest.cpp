@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -424,6 +425,87 @@ TEST_F(TriggerTest, BroadPhaseFindsThePairsOfTheFullScanInItsOrder) {
   }
   EXPECT_GT(contacts.size(), 10u) << "the world is crowded enough to mean something";
   EnterLog::log = nullptr;
+}
+
+// Every notification of one step, in the order sent: "enter A P" is A hearing that P entered.
+struct OrderProbe : Component {
+  std::vector<std::string>* log = nullptr;
+  void Note(const char* kind, Collider& c) { log->push_back(std::string(kind) + " " + gameObject()->name + " " + c.gameObject()->name); }
+  void OnTriggerEnter(Collider& c) override { Note("enter", c); }
+  void OnTriggerStay(Collider& c) override { Note("stay", c); }
+  void OnTriggerExit(Collider& c) override { Note("exit", c); }
+};
+
+TEST_F(TriggerTest, PairsComeInRegistrationOrderEntersThenStaysThenExits) {
+  std::vector<std::string> log;
+  auto add = [&](const std::string& name, Vec3 at, bool trigger, bool body, bool sphere) {
+    auto* go = e.CreateGameObject(name);
+    go->transform().localPosition = at;
+    Collider* c = sphere ? static_cast<Collider*>(go->AddComponent<SphereCollider>()) : go->AddComponent<BoxCollider>();
+    c->isTrigger = trigger;
+    if (body) go->AddComponent<Rigidbody>()->isKinematic = true;
+    go->AddComponent<OrderProbe>()->log = &log;
+    return go;
+  };
+  add("P", {0, 0, 0}, false, true, true);     // the player
+  add("A", {0, 0, 0}, true, false, false);    // two static triggers: never a pair with each other
+  add("B", {0, 0, 0}, true, false, false);
+  add("W", {0, 0, 0}, false, false, false);   // a wall: met only by triggers on a body
+  auto* q = add("Q", {0, 0, 0}, true, true, true);  // a trigger on a second body
+  add("S", {10, 0, 0}, true, false, false);
+  const double step = e.time().fixedDeltaTime;
+  e.Step(step);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter A P", "enter P A", "enter A Q", "enter Q A", "enter B P",
+                                           "enter P B", "enter B Q", "enter Q B", "enter Q P", "enter P Q",
+                                           "enter Q W", "enter W Q"}));
+  log.clear();
+  q->GetComponent<Rigidbody>()->MovePosition({10, 0, 0});
+  e.Step(step);
+  EXPECT_EQ(log, (std::vector<std::string>{"enter Q S", "enter S Q", "stay A P", "stay P A", "stay B P",
+                                           "stay P B", "exit A Q", "exit Q A", "exit B Q", "exit Q B",
+                                           "exit Q P", "exit P Q", "exit Q W", "exit W Q"}));
+}
+
+TEST_F(TriggerTest, NextStepSeesMovedParentsChangedSizesAndNewParents) {
+  // A trigger 5 m from a body at the origin (a child 2.5 m out from a parent 2.5 m out); each change
+  // alone brings it onto the body.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& parent, GameObject& zone)> change;
+  };
+  const std::vector<Case> cases = {
+      {"parent moved", [](GameObject& parent, GameObject&) { parent.transform().localPosition = {-2.5f, 0, 0}; }},
+      {"parent mirrored", [](GameObject& parent, GameObject&) { parent.transform().localScale = {-1, 1, 1}; }},
+      {"parent turned", [](GameObject& parent, GameObject&) { parent.transform().SetEulerAngles({0, 180, 0}); }},
+      {"box grown", [](GameObject&, GameObject& zone) { zone.GetComponent<BoxCollider>()->size = {12, 1, 1}; }},
+      {"centre moved", [](GameObject&, GameObject& zone) { zone.GetComponent<BoxCollider>()->center = {-5, 0, 0}; }},
+      {"new parent",
+       [this](GameObject& parent, GameObject& zone) {
+         auto* other = e.CreateGameObject("other");
+         other->transform().localPosition = {-2.5f, 0, 0};
+         other->transform().SetParent(&parent.transform(), true);
+         zone.transform().SetParent(&other->transform(), false);
+       }},
+  };
+  const double step = e.time().fixedDeltaTime;
+  for (const Case& c : cases) {
+    auto* parent = e.CreateGameObject("parent");
+    parent->transform().localPosition = {2.5f, 0, 0};
+    auto* zone = e.CreateGameObject("zone");
+    zone->transform().SetParent(&parent->transform(), false);
+    zone->transform().localPosition = {2.5f, 0, 0};
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* probe = zone->AddComponent<TriggerProbe>();
+    auto* body = MakeBody("Player", true, {0, 0, 0});
+    e.Step(step);
+    EXPECT_TRUE(probe->events.empty()) << c.what;
+    c.change(*parent, *zone);
+    e.Step(step);
+    EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Player"})) << c.what;
+    e.Destroy(parent);
+    e.Destroy(body);
+    e.Step(step);
+  }
 }
 
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
