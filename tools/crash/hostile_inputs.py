@@ -131,12 +131,14 @@ def is_json(content):
         return False
 
 
-def classify(proc, output, timed_out, file_name, content, json_kind):
+def classify(proc, output, timed_out, file_name, content, json_kind, served):
     if timed_out:
         return "hang"
     if proc.returncode < 0 or "terminate called" in output or "Aborted" in output:
         return "crash"
-    named = file_name in output
+    # A downloaded document has no file name: the place of the fault, or the server's 404, says enough.
+    named = file_name in output or re.search(r"line \d+, column \d+", output) is not None or \
+        (served and "404" in output)
     if proc.returncode != 0 and not named:
         return "unclear"
     # A document that is not JSON, passed over without a word.
@@ -184,7 +186,8 @@ def main():
                 except subprocess.TimeoutExpired as e:
                     timed_out, proc, output = True, None, ""
                 shutil.rmtree(data, ignore_errors=True)
-                outcome = classify(proc, output, timed_out, os.path.basename(target), content, kind != "ad-id text")
+                outcome = classify(proc, output, timed_out, os.path.basename(target), content, kind != "ad-id text",
+                                   rel is not None and rel.startswith("web/"))
                 counts["tried"] += 1
                 counts[outcome] += 1
                 if args.verbose and outcome != "ok":
