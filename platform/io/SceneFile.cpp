@@ -341,7 +341,10 @@ const Data* SceneLibrary::Document(const std::string& name, std::string& error) 
     return nullptr;
   }
   std::shared_ptr<const Data> doc = assets_->ParsedFile(assets_->FullPath(f->second), error);
-  if (!doc) return nullptr;
+  if (!doc) {
+    error = "scene '" + name + "' of the build list: " + error;
+    return nullptr;
+  }
   return docs_.emplace(name, std::move(doc)).first->second.get();
 }
 

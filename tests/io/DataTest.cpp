@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/io/Assets.h"
 #include "platform/io/Data.h"
 #include "platform/io/File.h"
 #include "platform/io/Registry.h"
@@ -169,6 +170,16 @@ TEST_F(ReadFileTest, BuildListPathsStayInsideTheAssetFolder) {
     EXPECT_NE(error.find("file of scene 'Evil' ('" + std::string(path) + "') is not a relative path inside the asset folder"),
               std::string::npos) << error;
   }
+}
+
+TEST_F(ReadFileTest, AMissingSceneFileNamesTheSceneAndTheFile) {
+  std::ofstream(dir + "/build.json") << R"({"scenes": ["Hospital"], "files": {"Hospital": "hospial.json"}})";
+  io::SceneLibrary library;
+  library.SetAssets(std::make_shared<io::AssetDb>(dir));
+  std::string error;
+  ASSERT_TRUE(library.LoadBuildList(dir + "/build.json", error)) << error;
+  EXPECT_EQ(library.Document("Hospital", error), nullptr);
+  EXPECT_EQ(error.rfind("scene 'Hospital' of the build list: cannot open " + dir + "/hospial.json", 0), 0u) << error;
 }
 
 }  // namespace
