@@ -12,6 +12,9 @@ namespace eng {
 
 namespace {
 thread_local Engine* tCurrent = nullptr;
+// A frame runs at most this many fixed steps; a longer frame drops the rest of its fixed time, so that one
+// slow frame does not make the next ones slower still.
+constexpr int kMaxFixedStepsPerFrame = 64;
 }  // namespace
 
 // ---- construction ---------------------------------------------------------------------------------
@@ -122,7 +125,7 @@ void Engine::Step(double unscaledDt) {
   // Fixed steps: physics and triggers.
   I.fixedAccumulator += scaled;
   int guard = 0;
-  while (t.fixedDeltaTime > 0 && I.fixedAccumulator + kTimeEpsilon >= t.fixedDeltaTime && guard++ < 64) {
+  while (t.fixedDeltaTime > 0 && I.fixedAccumulator + kTimeEpsilon >= t.fixedDeltaTime && guard++ < kMaxFixedStepsPerFrame) {
     I.fixedAccumulator -= t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;
@@ -136,7 +139,7 @@ void Engine::Step(double unscaledDt) {
     t.deltaTime = saved;
     t.inFixedStep = false;
   }
-  if (guard >= 64) I.fixedAccumulator = 0;
+  if (guard >= kMaxFixedStepsPerFrame) I.fixedAccumulator = 0;
 
   RunStarts();
   RunHooks(FramePhase::BeforeUpdate);

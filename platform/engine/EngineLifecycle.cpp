@@ -166,8 +166,11 @@ void Engine::DestroyImmediate(GameObject* object) {
 void Engine::DiscardPendingAwake() { impl_->pendingAwake.clear(); }
 
 void Engine::ProcessDestroyQueue() {
+  // A destruction may ask for more (OnDestroy destroys other objects); what is still asked for after this
+  // many rounds waits for the next frame.
+  constexpr int kMaxDestroyRounds = 100;
   int rounds = 0;
-  while (!impl_->destroyQueue.empty() && rounds++ < 100) {
+  while (!impl_->destroyQueue.empty() && rounds++ < kMaxDestroyRounds) {
     auto queue = std::move(impl_->destroyQueue);
     impl_->destroyQueue.clear();
     for (auto& ref : queue) {

@@ -23,7 +23,9 @@ void Engine::UnregisterCollider(Collider* c) {
 }
 
 namespace {
-void SendTrigger(Collider& self, Collider& other, int kind) {
+enum class TriggerPhase { Enter, Stay, Exit };
+
+void SendTrigger(Collider& self, Collider& other, TriggerPhase phase) {
   GameObject* go = self.gameObject();
   // Copy: a handler may add components. Objects hold a few; the copy stays on the stack then.
   constexpr size_t kInline = 16;
@@ -41,9 +43,11 @@ void SendTrigger(Collider& self, Collider& other, int kind) {
   for (size_t k = 0; k < count; ++k) {
     Component* c = comps[k];
     if (!c->isActiveAndEnabled() || c->destroyRequested() || !otherRef) continue;
-    if (kind == 0) c->OnTriggerEnter(other);
-    else if (kind == 1) c->OnTriggerStay(other);
-    else c->OnTriggerExit(other);
+    switch (phase) {
+      case TriggerPhase::Enter: c->OnTriggerEnter(other); break;
+      case TriggerPhase::Stay: c->OnTriggerStay(other); break;
+      case TriggerPhase::Exit: c->OnTriggerExit(other); break;
+    }
   }
 }
 }  // namespace
@@ -125,16 +129,16 @@ void Engine::RunPhysics(float /*dt*/) {
   for (auto& p : I.contacts)
     if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
   I.contacts.swap(T.now);
-  auto deliver = [](auto& list, int kind) {
+  auto deliver = [](auto& list, TriggerPhase phase) {
     for (auto& [a, b] : list) {
       if (!a || !b) continue;
-      SendTrigger(*a, *b, kind);
-      if (a && b) SendTrigger(*b, *a, kind);
+      SendTrigger(*a, *b, phase);
+      if (a && b) SendTrigger(*b, *a, phase);
     }
   };
-  deliver(enter, 0);
-  deliver(stay, 1);
-  deliver(exit, 2);
+  deliver(enter, TriggerPhase::Enter);
+  deliver(stay, TriggerPhase::Stay);
+  deliver(exit, TriggerPhase::Exit);
 }
 
 }  // namespace eng

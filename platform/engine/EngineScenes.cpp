@@ -16,7 +16,7 @@ std::string Engine::SceneNameForIndex(int buildIndex) const {
 
 Scene* Engine::GetSceneByName(std::string_view name) const {
   for (auto& s : scenes_)
-    if (s->name == name && s->buildIndex != -2) return s.get();
+    if (s->name == name && s->buildIndex != Scene::kPersistent) return s.get();
   return nullptr;
 }
 
@@ -104,7 +104,7 @@ bool Engine::DoLoad(const std::string& name, LoadSceneMode mode, std::string& er
   fresh->name = name;
   auto& list = sceneSource_.buildList;
   auto it = std::find(list.begin(), list.end(), name);
-  fresh->buildIndex = it == list.end() ? -1 : static_cast<int>(it - list.begin());
+  fresh->buildIndex = it == list.end() ? Scene::kNotInBuildList : static_cast<int>(it - list.begin());
   Scene* scene = fresh.get();
   scenes_.push_back(std::move(fresh));
   AwakeBatch batch(*this);
@@ -143,7 +143,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   if (!dontDestroyScene_) {
     auto s = std::make_unique<Scene>();
     s->name = "DontDestroyOnLoad";
-    s->buildIndex = -2;
+    s->buildIndex = Scene::kPersistent;
     s->isLoaded = true;
     dontDestroyScene_ = s.get();
     scenes_.insert(scenes_.begin(), std::move(s));

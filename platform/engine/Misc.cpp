@@ -84,7 +84,7 @@ Scene* GetActiveScene() { return Engine::Current().activeScene(); }
 Scene* GetSceneByName(std::string_view name) { return Engine::Current().GetSceneByName(name); }
 int sceneCount() {
   int n = 0;
-  for (auto& s : Engine::Current().scenes()) n += s->buildIndex != -2;  // -2 marks the persistent scene
+  for (auto& s : Engine::Current().scenes()) n += s->buildIndex != Scene::kPersistent;
   return n;
 }
 }  // namespace SceneManager

@@ -16,8 +16,13 @@ class Engine;
 
 class Scene {
  public:
+  // The build index of a scene that is not in the build list (a named sub-scene), and of the scene that
+  // holds the objects kept across loads.
+  static constexpr int kNotInBuildList = -1;
+  static constexpr int kPersistent = -2;
+
   std::string name;
-  int buildIndex = -1;  // -1 for named sub-scenes
+  int buildIndex = kNotInBuildList;
   bool isLoaded = false;
   const std::vector<GameObject*>& rootObjects() const { return roots_; }
 

@@ -10,6 +10,9 @@ namespace io {
 
 namespace {
 
+// Objects nest at most this deep in a scene or prefab file; deeper is a prefab that includes itself.
+constexpr int kMaxObjectDepth = 64;
+
 // Naming scope for absolute references: the scene itself, or a prefab instance inside it.
 struct NameScope {
   eng::GameObject* root = nullptr;  // null for the scene scope
@@ -127,7 +130,7 @@ struct Builder {
 
   eng::GameObject* Create(const Data& d, eng::Transform* parent, const NameScope* scope, int depth,
                           bool withContent = true) {
-    if (depth > 64) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
+    if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
     if (!d.isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
     for (auto& [k, v] : d.members())
       if (k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" && k != "scale" &&
