@@ -172,10 +172,11 @@ def level_ui(n, tasks, buttons=()):
 
 def level_canvas(description, task_texts, buttons):
     """A level's canvas, above the HUD: the description is a card in the middle (the HUD stays in reach),
-    the task texts sit under the HUD and the task buttons in a row at the bottom."""
+    the task texts sit under the HUD and the task buttons in a row near the bottom, above the band that a
+    bottom banner (a network one or the taller in-house one) takes, so a banner never covers them."""
     ui.placed(description, ui.band(0.05, 0.15, 0.95, 0.82))
     tasks = ui.placed(obj("Tasks", children=task_texts), ui.band(0.15, 0.84, 0.85, 0.91))
-    ui.row(buttons, 0.1, 0.02, 0.9, 0.11)
+    ui.row(buttons, 0.1, 0.14, 0.9, 0.23)
     root = obj("LevelUI", [comp("Canvas", sortingOrder=5), ui.scaler()], [description, tasks] + buttons)
     ui.lay_out(root)
     return root
