@@ -72,12 +72,12 @@ bool ColliderShape::Overlap(const ColliderShape& a, const ColliderShape& b) {
 }
 
 Bounds BoxCollider::bounds() const {
-  const Transform& t = transform();
+  const Transform::World t = transform().world();
   Vec3 c = t.TransformPoint(center);
-  Vec3 s = Vec3::Scale(t.lossyScale(), size) * 0.5f;
+  Vec3 s = Vec3::Scale(t.scale, size) * 0.5f;
   // A turned box is held by the world box around it (exact for quarter turns). Unturned, the sum below
   // is the half size itself: most boxes skip the three turns.
-  Quat r = t.rotation();
+  Quat r = t.rotation;
   if (r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1 && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))
     return {c, Vec3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)} * 2.0f};
   Vec3 ax = r * Vec3{s.x, 0, 0}, ay = r * Vec3{0, s.y, 0}, az = r * Vec3{0, 0, s.z};
@@ -88,10 +88,11 @@ Bounds BoxCollider::bounds() const {
 
 Vec3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }
 
-float SphereCollider::worldRadius() const {
-  Vec3 s = transform().lossyScale();
-  return radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-}
+namespace {
+float RadiusAt(float radius, Vec3 s) { return radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+}  // namespace
+
+float SphereCollider::worldRadius() const { return RadiusAt(radius, transform().lossyScale()); }
 
 Bounds SphereCollider::bounds() const {
   Vec3 c = worldCenter();
@@ -102,8 +103,9 @@ Bounds SphereCollider::bounds() const {
 ColliderShape SphereCollider::worldShape() const {
   ColliderShape shape;
   shape.sphere = true;
-  shape.center = worldCenter();
-  shape.radius = worldRadius();
+  const Transform::World t = transform().world();
+  shape.center = t.TransformPoint(center);
+  shape.radius = RadiusAt(radius, t.scale);
   Bounds b{shape.center, Vec3{shape.radius, shape.radius, shape.radius} * 2.0f};
   shape.lo = b.min();
   shape.hi = b.max();

@@ -9,8 +9,13 @@ namespace eng {
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-  return position() + rotation() * Vec3::Scale(lossyScale(), local);
+Vec3 Transform::TransformPoint(Vec3 local) const { return world().TransformPoint(local); }
+
+Transform::World Transform::world() const {
+  if (!parent_) return {localPosition, localRotation, localScale};
+  // The products position(), rotation() and lossyScale() take, each parent's once.
+  World p = parent_->world();
+  return {p.TransformPoint(localPosition), p.rotation * localRotation, Vec3::Scale(p.scale, localScale)};
 }
 
 void Transform::SetPosition(Vec3 world) {

@@ -27,6 +27,14 @@ class Transform : public Component {
   void Rotate(Vec3 eulerDeg) { localRotation = localRotation * Quat::Euler(eulerDeg); }
   void LookAt(Vec3 worldPoint);
   Vec3 TransformPoint(Vec3 local) const;
+  // World position, rotation and scale from one walk up the parents.
+  struct World {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    Vec3 TransformPoint(Vec3 local) const { return position + rotation * Vec3::Scale(scale, local); }
+  };
+  World world() const;
 
   Transform* parent() const { return parent_; }
   // Keeps the world position when `worldPositionStays`, as engines do by default.

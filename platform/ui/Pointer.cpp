@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -159,16 +160,20 @@ ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize
   }
   std::stable_sort(elements_.begin(), elements_.end(),
                    [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; });
+  // Built at every look: lists, not a hash map, and no paths until a raycast names what it hit.
+  index_.reserve(elements_.size());
   for (size_t i = 0; i < elements_.size(); ++i) {
-    elements_[i].path = elements_[i].object->path();
-    index_[elements_[i].object] = i;
+    index_.emplace_back(elements_[i].object, i);
     if (elements_[i].raycastTarget) targets_.push_back(i);
   }
+  std::sort(index_.begin(), index_.end());
 }
 
 const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
-  auto it = index_.find(object);
-  return it == index_.end() ? nullptr : &elements_[it->second];
+  // The last element of the object, should it have several.
+  auto it = std::upper_bound(index_.begin(), index_.end(), std::pair<const GameObject*, size_t>(object, SIZE_MAX));
+  if (it == index_.begin() || (--it)->first != object) return nullptr;
+  return &elements_[it->second];
 }
 
 PointerHit ScreenLayout::Raycast(Vec2 point) const {
@@ -185,7 +190,7 @@ PointerHit ScreenLayout::Raycast(Vec2 point) const {
     const ScreenElement& e = elements_[*it];
     if (!RectContains(e.rect, point)) continue;
     hit.target = e.object;
-    hit.what = e.path;
+    hit.what = e.object->path();
     for (const Transform* t = &e.object->transform(); t; t = t->parent())
       if (HandlesPresses(*t->gameObject())) {
         hit.receiver = t->gameObject();
@@ -205,7 +210,7 @@ bool TapPoint(const ScreenLayout& layout, const Button& button, Vec2& point, std
   point = {e->rect.x + e->rect.width / 2, e->rect.y + e->rect.height / 2};
   Vec2 s = layout.screen();
   if (point.x < 0 || point.y < 0 || point.x > s.x || point.y > s.y || e->rect.width <= 0 || e->rect.height <= 0) {
-    if (why) *why = e->path + " lies off the screen";
+    if (why) *why = e->object->path() + " lies off the screen";
     return false;
   }
   return true;

@@ -80,7 +80,6 @@ bool RectContains(const Rect& r, Vec2 p);
 // One laid-out element on the screen.
 struct ScreenElement {
   GameObject* object = nullptr;
-  std::string path;
   Rect rect;                   // screen pixels
   int sortingOrder = 0;        // of its nearest canvas
   bool raycastTarget = false;  // a Graphic on it receives presses
@@ -115,7 +114,7 @@ class ScreenLayout {
   Vec2 screen_;
   std::vector<ScreenElement> elements_;
   std::vector<size_t> targets_;  // indexes of raycast targets, bottom first
-  std::unordered_map<const GameObject*, size_t> index_;
+  std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
 };
 
 // The point where a person taps `button`: the centre of its rectangle, when that is on the screen.
