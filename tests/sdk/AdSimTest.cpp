@@ -78,6 +78,25 @@ TEST_F(AdSimTest, ProfileFillRateLatencyAndCountry) {
   EXPECT_EQ(sim.stats(Network::Max, Format::Interstitial).noFills, 1);
 }
 
+TEST_F(AdSimTest, NothingFillsWhileTheDeviceIsOffline) {
+  sim.SetProfile(Profile{});  // every format fills
+  auto load = [&] {
+    LoadResult got;
+    bool done = false;
+    sim.Load(Network::AdMob, Format::Interstitial, "unit", [&](const LoadResult& r) { got = r; done = true; });
+    world.Run(3);
+    EXPECT_TRUE(done);
+    return got;
+  };
+  eng::Device::Current().SetInternetReachability(eng::NetworkReachability::NotReachable);
+  LoadResult offline = load();
+  EXPECT_FALSE(offline.advert);
+  EXPECT_EQ(offline.code, 2);
+  EXPECT_NE(offline.message.find("offline"), std::string::npos) << offline.message;
+  eng::Device::Current().SetInternetReachability(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_TRUE(load().advert) << "back online, the profile's fill rate holds again";
+}
+
 TEST_F(AdSimTest, ScriptedLoadsWaitForTheTestAndShowsFollowTheScript) {
   sim.SetScripted(true);
   AdvertPtr ad;

@@ -459,10 +459,15 @@ uint64_t AdSim::Load(Network network, Format format, const std::string& unit, Lo
     const FormatProfile& fp = st.ProfileOf(network, format);
     const CountryProfile* c = st.Country(fp);
     LoadDecision d;
-    d.fill = !unit.empty() && st.Chance(c && c->fillRate ? *c->fillRate : fp.fillRate);
+    // A phone without a network gets no advert, whatever the profile's fill rate.
+    const bool offline = eng::Device::Of(*st.engine).internetReachability() == eng::NetworkReachability::NotReachable;
+    d.fill = !unit.empty() && !offline && st.Chance(c && c->fillRate ? *c->fillRate : fp.fillRate);
     if (unit.empty()) {
       d.code = 1;
       d.message = "Invalid request: the ad unit ID is empty.";
+    } else if (offline) {
+      d.code = 2;
+      d.message = "Network error: the device is offline.";
     }
     d.latency = st.Uniform(fp.latency);
     p.decision = d;
