@@ -7,23 +7,15 @@
 
 void RegisterServicesTypes(io::Registry& r) {
   r.Component<LabAnalytics>("LabAnalytics")
-      .Op("LogEvent", &LabAnalytics::LogEvent)
-      .Op("CrashlyticsEvent", &LabAnalytics::CrashlyticsEvent)
-      .Op("InitCrashlytics", &LabAnalytics::InitCrashlytics);
+      IO_OPS(LabAnalytics, LogEvent, CrashlyticsEvent, InitCrashlytics);
   r.Component<PopupView>("PopupView")
       .OpFn("OnMessagePopUp", io::ArgKind::None, [](PopupView& v, const io::Arg&) { v.OnMessagePopUp(); })
-      .Op("OnRatePopUp", &PopupView::OnRatePopUp)
-      .Op("OnUpdatePopUp", &PopupView::OnUpdatePopUp);
+      IO_OPS(PopupView, OnRatePopUp, OnUpdatePopUp);
   r.Component<PopupRequest>("PopupRequest")
-      .Op("OnRatePopUp", &PopupRequest::OnRatePopUp)
-      .Op("OnUpdatePopUp", &PopupRequest::OnUpdatePopUp);
-  r.AssetType<AppNotifications>("AppNotifications").Field("Notifications", &AppNotifications::Notifications);
+      IO_OPS(PopupRequest, OnRatePopUp, OnUpdatePopUp);
+  r.AssetType<AppNotifications>("AppNotifications") IO_FIELDS(AppNotifications, Notifications);
   r.Component<AppNotification>("AppNotification")
-      .Field("messeges", &AppNotification::messeges)
-      .Field("messege", &AppNotification::messege)
-      .Field("index", &AppNotification::index)
-      .Field("NotificationTime", &AppNotification::NotificationTime);
+      IO_FIELDS(AppNotification, messeges, messege, index, NotificationTime);
   r.Component<NotificationController>("NotificationController")
-      .Field("setupTemplate", &NotificationController::setupTemplate)
-      .Field("DelayInRequest", &NotificationController::DelayInRequest);
+      IO_FIELDS(NotificationController, setupTemplate, DelayInRequest);
 }

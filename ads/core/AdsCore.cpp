@@ -68,15 +68,15 @@ AdsConfigField AdsConfigIOS::FindField(std::string_view name) {
 // ---- registry -----------------------------------------------------------------------------------------
 
 void RegisterAdsCoreTypes(io::Registry& r) {
-  r.Enum<BannerType>("BannerType", {{"SmallBanner", 0}, {"LargeBanner", 1}, {"None", 2}});
-  r.Enum<BannerPosition>("BannerPosition", {{"Top", 0}, {"Bottom", 1}});
-  r.Enum<NativeBannerPosition>("NativeBannerPosition", {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3},
-                                                        {"BottomLeft", 4}, {"BottomRight", 5}, {"Centered", 6}});
-  r.Enum<BannerBehavior>("BannerBehavior", {{"HideBanner", 0}, {"DestroyBanner", 1}});
-  r.Enum<NativeBehavior>("NativeBehavior", {{"HideNative", 0}, {"DestroyNative", 1}});
-  r.Enum<Ram>("Ram", {{"None", 0}, {"RAM_1024", 1}, {"RAM_2048", 2}, {"RAM_3072", 3}});
-  r.Enum<AdPosition>("AdPosition", {{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3},
-                                    {"BottomLeft", 4}, {"BottomRight", 5}, {"Center", 6}});
+  r.Enum<BannerType>("BannerType", {IO_ENUM_VALUES(BannerType, SmallBanner, LargeBanner, None)});
+  r.Enum<BannerPosition>("BannerPosition", {IO_ENUM_VALUES(BannerPosition, Top, Bottom)});
+  r.Enum<NativeBannerPosition>("NativeBannerPosition", {
+      IO_ENUM_VALUES(NativeBannerPosition, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Centered)});
+  r.Enum<BannerBehavior>("BannerBehavior", {IO_ENUM_VALUES(BannerBehavior, HideBanner, DestroyBanner)});
+  r.Enum<NativeBehavior>("NativeBehavior", {IO_ENUM_VALUES(NativeBehavior, HideNative, DestroyNative)});
+  r.Enum<Ram>("Ram", {IO_ENUM_VALUES(Ram, None, RAM_1024, RAM_2048, RAM_3072)});
+  r.Enum<AdPosition>("AdPosition", {IO_ENUM_VALUES(AdPosition, Top, Bottom, TopLeft, TopRight, BottomLeft,
+                                                               BottomRight, Center)});
 
 #define ADS_REGISTER_FIELD(f) b.Field(#f, &C::f);
   {
@@ -94,7 +94,7 @@ void RegisterAdsCoreTypes(io::Registry& r) {
   }
 #undef ADS_REGISTER_FIELD
 
-  r.AssetType<TextAsset>("TextAsset").Field("text", &TextAsset::text);
+  r.AssetType<TextAsset>("TextAsset") IO_FIELDS(TextAsset, text);
   r.AssetExtension(".txt", [](const std::string& bytes, io::LoadContext&) {
     auto t = std::make_shared<TextAsset>();
     t->text = bytes;
@@ -102,6 +102,5 @@ void RegisterAdsCoreTypes(io::Registry& r) {
   });
 
   r.Component<NativeAdsManager>("NativeAdsManager")
-      .Field("CanShowBanner", &NativeAdsManager::CanShowBanner)
-      .Field("CanShowNative", &NativeAdsManager::CanShowNative);
+      IO_FIELDS(NativeAdsManager, CanShowBanner, CanShowNative);
 }

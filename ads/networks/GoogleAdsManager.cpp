@@ -628,15 +628,8 @@ void GoogleAdsManager::DestroyNativeBanner() {
 
 void RegisterGoogleAdsTypes(io::Registry& r) {
   r.Component<GoogleAdsManager>("GoogleAdsManager")
-      .Field("DebugMode", &GoogleAdsManager::DebugMode)
-      .Field("CanShowAppOpen", &GoogleAdsManager::CanShowAppOpen)
-      .Op("ShowBanner", &GoogleAdsManager::ShowBanner)
-      .Op("HideBanner", &GoogleAdsManager::HideBanner)
-      .Op("ShowCollapsibleBanner", &GoogleAdsManager::ShowCollapsibleBanner)
-      .Op("ShowNativeBanner", &GoogleAdsManager::ShowNativeBanner)
-      .Op("HideNativeBanner", &GoogleAdsManager::HideNativeBanner)
-      .Op("LoadInterstitialAd", &GoogleAdsManager::LoadInterstitialAd)
-      .Op("ShowInterstitialAd", &GoogleAdsManager::ShowInterstitialAd)
-      .Op("LoadAppOpenAd", &GoogleAdsManager::LoadAppOpenAd)
-      .Op("ShowAppOpenAd", &GoogleAdsManager::ShowAppOpenAd);
+      IO_FIELDS(GoogleAdsManager, DebugMode, CanShowAppOpen)
+      IO_OPS(GoogleAdsManager, ShowBanner, HideBanner, ShowCollapsibleBanner, ShowNativeBanner,
+                               HideNativeBanner, LoadInterstitialAd, ShowInterstitialAd, LoadAppOpenAd,
+                               ShowAppOpenAd);
 }

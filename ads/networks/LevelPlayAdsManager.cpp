@@ -233,8 +233,6 @@ void LevelPlayAdsManager::AllAdsImpression(const lp::IronSourceImpressionData* d
 
 void RegisterLevelPlayAdsTypes(io::Registry& r) {
   r.Component<LevelPlayAdsManager>("LevelPlayAdsManager")
-      .Field("ShowDebug", &LevelPlayAdsManager::ShowDebug)
-      .Op("LoadDebugger", &LevelPlayAdsManager::LoadDebugger)
-      .Op("ShowBanner", &LevelPlayAdsManager::ShowBanner)
-      .Op("HideBanner", &LevelPlayAdsManager::HideBanner);
+      IO_FIELDS(LevelPlayAdsManager, ShowDebug)
+      IO_OPS(LevelPlayAdsManager, LoadDebugger, ShowBanner, HideBanner);
 }

@@ -421,9 +421,6 @@ void MaxAdsManager::AllAdsImpression(const max::AdInfo* info) {
 
 void RegisterMaxAdsTypes(io::Registry& r) {
   r.Component<MaxAdsManager>("MaxAdsManager")
-      .Field("ShowDebug", &MaxAdsManager::ShowDebug)
-      .Op("OpenDebugger", &MaxAdsManager::OpenDebugger)
-      .Op("ShowBanner", &MaxAdsManager::ShowBanner)
-      .Op("ShowNativeBanner", &MaxAdsManager::ShowNativeBanner)
-      .Op("HideNativeBanner", &MaxAdsManager::HideNativeBanner);
+      IO_FIELDS(MaxAdsManager, ShowDebug)
+      IO_OPS(MaxAdsManager, OpenDebugger, ShowBanner, ShowNativeBanner, HideNativeBanner);
 }

@@ -237,9 +237,10 @@ void SetLockState(CursorLockMode mode) { Device::Current().SetCursorLockState(mo
 }  // namespace Cursor
 
 void RegisterDeviceTypes(io::Registry& r) {
-  std::vector<std::pair<std::string, int>> reach, plats;
-  for (auto& [v, n] : kReachability) reach.emplace_back(n, static_cast<int>(v));
-  for (auto& [v, n] : kPlatforms) plats.emplace_back(n, static_cast<int>(v));
+  std::vector<std::pair<std::string, NetworkReachability>> reach;
+  std::vector<std::pair<std::string, RuntimePlatform>> plats;
+  for (auto& [v, n] : kReachability) reach.emplace_back(n, v);
+  for (auto& [v, n] : kPlatforms) plats.emplace_back(n, v);
   r.Enum<NetworkReachability>("NetworkReachability", std::move(reach));
   r.Enum<RuntimePlatform>("RuntimePlatform", std::move(plats));
 }

@@ -1,6 +1,8 @@
 #include "platform/io/Registry.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/engine/Engine.h"
@@ -322,7 +324,17 @@ Registry& Registry::Global() {
   return *registry;
 }
 
+void RegistryMistake(const std::string& what) {
+  std::fprintf(stderr, "registry: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
 TypeInfo& Registry::Add(std::string name, std::type_index type, TypeInfo::Category category) {
+  if (auto it = byName_.find(name); it != byName_.end() && it->second->type != type)
+    RegistryMistake("two types registered as '" + name + "' (" + it->second->type.name() + ", " + type.name() + ")");
+  if (auto it = byType_.find(type); it != byType_.end() && it->second->name != name)
+    RegistryMistake("one type registered as '" + it->second->name + "' and as '" + name + "'");
   // Registering a type again refills the same record, so pointers held by components stay valid.
   auto& slot = byName_[name];
   if (!slot) slot = std::make_unique<TypeInfo>();

@@ -4,10 +4,14 @@
 // timeline events with an optional int, float, string or bool argument).
 //
 //   void RegisterSplashTypes(io::Registry& r) {
-//     r.Component<Splash>("Splash").Op("StartSplash", &Splash::StartSplash);
-//     r.Component<SceneLoader>("SceneLoader").Field("sceneName", &SceneLoader::sceneName)
-//         .Op("LoadScene", &SceneLoader::LoadScene);
+//     r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash);
+//     r.Component<SceneLoader>("SceneLoader") IO_FIELDS(SceneLoader, sceneName) IO_OPS(SceneLoader, LoadScene);
+//     r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)});
 //   }
+//
+// A name the files use is the member's own name, written once; `.Field` / `.Op` with a text remain for the
+// few whose names differ. A second type under a taken name, a name given twice in one type and a base not
+// yet registered stop the program: they are wiring mistakes.
 #include <array>
 #include <functional>
 #include <memory>
@@ -24,6 +28,23 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/io/Data.h"
+
+// IO_FIELDS(C, a, b) is `.Field("a", &C::a).Field("b", &C::b)`; IO_OPS likewise with `.Op`;
+// IO_ENUM_VALUES(E, a, b) is `{"a", E::a}, {"b", E::b}`. Up to 256 names per use.
+#define IO_PARENS ()
+#define IO_EXPAND(...) IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(__VA_ARGS__))))
+#define IO_EXPAND3(...) IO_EXPAND2(IO_EXPAND2(IO_EXPAND2(IO_EXPAND2(__VA_ARGS__))))
+#define IO_EXPAND2(...) IO_EXPAND1(IO_EXPAND1(IO_EXPAND1(IO_EXPAND1(__VA_ARGS__))))
+#define IO_EXPAND1(...) __VA_ARGS__
+#define IO_FOR_EACH(each, C, ...) __VA_OPT__(IO_EXPAND(IO_FOR_EACH_NEXT(each, C, __VA_ARGS__)))
+#define IO_FOR_EACH_NEXT(each, C, name, ...) each(C, name) __VA_OPT__(IO_FOR_EACH_AGAIN IO_PARENS(each, C, __VA_ARGS__))
+#define IO_FOR_EACH_AGAIN() IO_FOR_EACH_NEXT
+#define IO_FIELD_OF(C, name) .Field(#name, &C::name)
+#define IO_OP_OF(C, name) .Op(#name, &C::name)
+#define IO_ENUM_VALUE_OF(E, name) {#name, E::name},
+#define IO_FIELDS(C, ...) IO_FOR_EACH(IO_FIELD_OF, C, __VA_ARGS__)
+#define IO_OPS(C, ...) IO_FOR_EACH(IO_OP_OF, C, __VA_ARGS__)
+#define IO_ENUM_VALUES(E, ...) IO_FOR_EACH(IO_ENUM_VALUE_OF, E, __VA_ARGS__)
 
 namespace io {
 
@@ -77,6 +98,9 @@ struct TypeInfo {
   bool IsA(const TypeInfo* other) const;
 };
 
+// Stops the program on a registration that cannot be right (a wiring mistake), naming it.
+[[noreturn]] void RegistryMistake(const std::string& what);
+
 // Where a load is, what went wrong, and the work left until every object exists.
 class LoadContext {
  public:
@@ -116,6 +140,7 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+    if (info_.FindField(name)) RegistryMistake(info_.name + " names field '" + name + "' twice");
     info_.fields.push_back({std::move(name), [member](void* obj, const Data& d, LoadContext& ctx) {
                               return Codec<M>::Read(d, Self(obj)->*member, ctx);
                             }});
@@ -159,6 +184,9 @@ class TypeBuilder {
     return std::get<float>(a);
   }
   TypeBuilder& Add(std::string name, ArgKind kind, std::function<void(T&, const Arg&)> fn) {
+    for (const OpInfo& o : info_.ops)
+      if (o.name == name && o.arg == kind)
+        RegistryMistake(info_.name + " names operation '" + name + "' taking " + ArgKindName(kind) + " twice");
     info_.ops.push_back({std::move(name), kind, [fn = std::move(fn)](void* obj, const Arg& a) { fn(*Self(obj), a); }});
     return *this;
   }
@@ -187,8 +215,15 @@ class Registry {
     t.createAsset = [] { return std::shared_ptr<Asset>(new T()); };
     return TypeBuilder<T>(*this, t);
   }
-  template <class E> void Enum(std::string name, std::vector<std::pair<std::string, int>> values) {
-    Add(std::move(name), typeid(E), TypeInfo::Category::Enum).enumValues = std::move(values);
+  // The names an enumeration is written with in the files, each with its enumerator.
+  template <class E> void Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
+    static_assert(std::is_enum_v<E>);
+    TypeInfo& t = Add(std::move(name), typeid(E), TypeInfo::Category::Enum);
+    for (auto& [n, v] : values) {
+      for (auto& [taken, _] : t.enumValues)
+        if (taken == n) RegistryMistake(t.name + " names value '" + n + "' twice");
+      t.enumValues.emplace_back(std::move(n), static_cast<int>(v));
+    }
   }
   // Loader for asset files with a given extension (".png"): bytes in, asset out (or null with an error).
   using ExtensionLoader = std::function<std::shared_ptr<Asset>(const std::string& bytes, LoadContext& ctx)>;
@@ -222,11 +257,14 @@ template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
   static_assert(std::is_base_of_v<B, T>);
   const TypeInfo* base = registry_.template Find<B>();
-  if (base) {
-    info_.bases.push_back(base);
-    for (auto& f : base->fields) info_.fields.push_back(f);
-    for (auto& o : base->ops) info_.ops.push_back(o);
+  if (!base) RegistryMistake(info_.name + " names a base that is not registered yet (" + typeid(B).name() + ")");
+  info_.bases.push_back(base);
+  for (auto& f : base->fields) {
+    if (info_.FindField(f.name))
+      RegistryMistake(info_.name + " names field '" + f.name + "' of its base " + base->name);
+    info_.fields.push_back(f);
   }
+  for (auto& o : base->ops) info_.ops.push_back(o);
   return *this;
 }
 

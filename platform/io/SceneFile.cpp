@@ -399,16 +399,11 @@ std::vector<std::string> SceneLibrary::Validate() {
 
 void RegisterEngineTypes(Registry& r) {
   r.Component<eng::BoxCollider>("BoxCollider")
-      .Field("isTrigger", &eng::BoxCollider::isTrigger)
-      .Field("center", &eng::BoxCollider::center)
-      .Field("size", &eng::BoxCollider::size);
+      IO_FIELDS(eng::BoxCollider, isTrigger, center, size);
   r.Component<eng::SphereCollider>("SphereCollider")
-      .Field("isTrigger", &eng::SphereCollider::isTrigger)
-      .Field("center", &eng::SphereCollider::center)
-      .Field("radius", &eng::SphereCollider::radius);
+      IO_FIELDS(eng::SphereCollider, isTrigger, center, radius);
   r.Component<eng::Rigidbody>("Rigidbody")
-      .Field("isKinematic", &eng::Rigidbody::isKinematic)
-      .Field("useGravity", &eng::Rigidbody::useGravity);
+      IO_FIELDS(eng::Rigidbody, isKinematic, useGravity);
 }
 
 }  // namespace io

@@ -297,12 +297,10 @@ int KillTweens(const Object& target, bool complete) {
 }
 
 void RegisterTweenTypes(io::Registry& r) {
-  r.Enum<Ease>("Ease", {{"Linear", 0}, {"InSine", 1}, {"OutSine", 2}, {"InOutSine", 3}, {"InQuad", 4},
-                        {"OutQuad", 5}, {"InOutQuad", 6}, {"InCubic", 7}, {"OutCubic", 8}, {"InOutCubic", 9},
-                        {"InBack", 10}, {"OutBack", 11}, {"InOutBack", 12}, {"InElastic", 13},
-                        {"OutElastic", 14}, {"InOutElastic", 15}, {"InBounce", 16}, {"OutBounce", 17},
-                        {"InOutBounce", 18}});
-  r.Enum<LoopType>("LoopType", {{"Restart", 0}, {"Yoyo", 1}});
+  r.Enum<Ease>("Ease", {IO_ENUM_VALUES(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic,
+                                             OutCubic, InOutCubic, InBack, OutBack, InOutBack, InElastic, OutElastic,
+                                             InOutElastic, InBounce, OutBounce, InOutBounce)});
+  r.Enum<LoopType>("LoopType", {IO_ENUM_VALUES(LoopType, Restart, Yoyo)});
 }
 
 }  // namespace eng

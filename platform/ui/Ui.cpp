@@ -110,20 +110,14 @@ float CanvasScaler::ScaleFor(Vec2 screen) const {
 void RegisterUiTypes(io::Registry& r) {
   using detail::Property;
   r.Component<RectTransform>("RectTransform")
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta)
-      .Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("pivot", &RectTransform::pivot);
-  r.Component<Graphic>("Graphic").Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-  r.Component<Text>("Text").Base<Graphic>().Field("text", &Text::text).Field("fontSize", &Text::fontSize);
-  r.Enum<ImageType>("ImageType", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
+      IO_FIELDS(RectTransform, anchoredPosition, sizeDelta, anchorMin, anchorMax, pivot);
+  r.Component<Graphic>("Graphic") IO_FIELDS(Graphic, color, raycastTarget);
+  r.Component<Text>("Text").Base<Graphic>() IO_FIELDS(Text, text, fontSize);
+  r.Enum<ImageType>("ImageType", {IO_ENUM_VALUES(ImageType, Simple, Sliced, Tiled, Filled)});
   {
     auto b = r.Component<Image>("Image");
     b.Base<Graphic>()
-        .Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
-        .Field("preserveAspect", &Image::preserveAspect)
+        IO_FIELDS(Image, sprite, type, preserveAspect)
         .OpFn("SetFillAmount", io::ArgKind::Float,
               [](Image& i, const io::Arg& a) {
                 i.SetFillAmount(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a))
@@ -131,65 +125,46 @@ void RegisterUiTypes(io::Registry& r) {
               });
     Property<float>(b, "fillAmount", [](Image& i, float v) { i.SetFillAmount(v); });
   }
-  r.Component<RawImage>("RawImage").Base<Graphic>().Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+  r.Component<RawImage>("RawImage").Base<Graphic>() IO_FIELDS(RawImage, texture, uvRect);
 
-  r.Component<Selectable>("Selectable").Field("interactable", &Selectable::interactable);
+  r.Component<Selectable>("Selectable") IO_FIELDS(Selectable, interactable);
   r.Component<Button>("Button")
       .Base<Selectable>()
-      .Field("onClick", &Button::onClick)
+      IO_FIELDS(Button, onClick)
       .OpFn("Click", io::ArgKind::None, [](Button& b, const io::Arg&) { b.Click(); });
   {
     auto b = r.Component<Toggle>("Toggle");
-    b.Base<Selectable>().Field("onValueChanged", &Toggle::onValueChanged);
+    b.Base<Selectable>() IO_FIELDS(Toggle, onValueChanged);
     Property<bool>(b, "isOn", [](Toggle& t, bool v) { t.SetIsOnWithoutNotify(v); });
     b.OpFn("SetIsOn", io::ArgKind::Bool, [](Toggle& t, const io::Arg& a) { t.SetIsOn(std::get<bool>(a)); });
   }
   {
     auto b = r.Component<Slider>("Slider");
     b.Base<Selectable>()
-        .Field("onValueChanged", &Slider::onValueChanged)
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
+        IO_FIELDS(Slider, onValueChanged, minValue, maxValue, wholeNumbers)
         .OpFn("SetValue", io::ArgKind::Float, [](Slider& s, const io::Arg& a) {
           s.SetValue(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a)) : std::get<float>(a));
         });
     // Limits come first in files written by hand as often as not; the value is constrained when read.
     Property<float>(b, "value", [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
   }
-  r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+  r.Enum<RenderMode>("RenderMode", {IO_ENUM_VALUES(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)});
   r.Component<Canvas>("Canvas")
-      .Field("renderMode", &Canvas::renderMode)
-      .Field("worldCamera", &Canvas::worldCamera)
-      .Field("planeDistance", &Canvas::planeDistance)
-      .Field("sortingOrder", &Canvas::sortingOrder);
-  r.Enum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
-  r.Enum<ScreenMatchMode>("ScreenMatchMode", {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
+      IO_FIELDS(Canvas, renderMode, worldCamera, planeDistance, sortingOrder);
+  r.Enum<ScaleMode>("ScaleMode", {IO_ENUM_VALUES(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)});
+  r.Enum<ScreenMatchMode>("ScreenMatchMode", {IO_ENUM_VALUES(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)});
   r.Component<CanvasScaler>("CanvasScaler")
-      .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-      .Field("scaleFactor", &CanvasScaler::scaleFactor)
-      .Field("referenceResolution", &CanvasScaler::referenceResolution)
-      .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+      IO_FIELDS(CanvasScaler, uiScaleMode, scaleFactor, referenceResolution, screenMatchMode,
+                              matchWidthOrHeight);
   r.Component<CanvasGroup>("CanvasGroup")
-      .Field("alpha", &CanvasGroup::alpha)
-      .Field("interactable", &CanvasGroup::interactable)
-      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+      IO_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts);
   {
     auto b = r.Component<ScrollRect>("ScrollRect");
-    b.Field("content", &ScrollRect::content)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("onValueChanged", &ScrollRect::onValueChanged);
+    b IO_FIELDS(ScrollRect, content, horizontal, vertical, onValueChanged);
     Property<Vec2>(b, "normalizedPosition", [](ScrollRect& s, Vec2 v) { s.SetNormalizedPosition(v); });
   }
   r.Component<EventTrigger>("EventTrigger")
-      .Field("pointerDown", &EventTrigger::pointerDown)
-      .Field("pointerUp", &EventTrigger::pointerUp)
-      .Field("pointerClick", &EventTrigger::pointerClick)
-      .Field("beginDrag", &EventTrigger::beginDrag)
-      .Field("drag", &EventTrigger::drag)
-      .Field("endDrag", &EventTrigger::endDrag);
+      IO_FIELDS(EventTrigger, pointerDown, pointerUp, pointerClick, beginDrag, drag, endDrag);
 }
 
 }  // namespace eng

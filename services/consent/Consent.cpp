@@ -132,13 +132,10 @@ eng::Routine AppTracking::Delayed() {
 
 void RegisterConsentTypes(io::Registry& r) {
   r.Component<GDPRManager>("GDPRManager")
-      .Field("privacyPolicies", &GDPRManager::privacyPolicies)
-      .Field("ShowOnStart", &GDPRManager::ShowOnStart)
-      .Op("ShowGDPR", &GDPRManager::ShowGDPR)
-      .Op("TermsOfServiceDialogClosed", &GDPRManager::TermsOfServiceDialogClosed);
-  r.Component<GDPRScript>("GDPRScript").Field("TestDeviceHashedId", &GDPRScript::TestDeviceHashedId);
+      IO_FIELDS(GDPRManager, privacyPolicies, ShowOnStart)
+      IO_OPS(GDPRManager, ShowGDPR, TermsOfServiceDialogClosed);
+  r.Component<GDPRScript>("GDPRScript") IO_FIELDS(GDPRScript, TestDeviceHashedId);
   r.Component<AppTracking>("AppTracking")
-      .Field("DelayInTracking", &AppTracking::DelayInTracking)
-      .Field("Manual", &AppTracking::Manual)
-      .Op("ShowTracking", &AppTracking::ShowTracking);
+      IO_FIELDS(AppTracking, DelayInTracking, Manual)
+      IO_OPS(AppTracking, ShowTracking);
 }

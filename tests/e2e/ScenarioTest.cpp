@@ -80,9 +80,8 @@ class ScenarioRun : public ::testing::Test {
       app::RegisterAllTypes();
       io::Registry::Global()
           .Component<ScenarioTarget>("ScenarioTarget")
-          .Field("panel", &ScenarioTarget::panel)
-          .Field("label", &ScenarioTarget::label)
-          .Op("Flip", &ScenarioTarget::Flip);
+          IO_FIELDS(ScenarioTarget, panel, label)
+          IO_OPS(ScenarioTarget, Flip);
       io::Registry::Global().Component<Doorway>("Doorway");
       sdk::controllers::RegisterControllersTypes(io::Registry::Global());
     });

@@ -46,16 +46,10 @@ void RegisterTestTypes() {
   done = true;
   auto& r = io::Registry::Global();
   io::RegisterEngineTypes(r);
-  r.Enum<Mood>("Mood", {{"Calm", 0}, {"Cross", 1}});
+  r.Enum<Mood>("Mood", {IO_ENUM_VALUES(Mood, Calm, Cross)});
   r.Component<Marker>("Marker")
-      .Field("value", &Marker::value)
-      .Field("mood", &Marker::mood)
-      .Field("label", &Marker::label)
-      .Field("other", &Marker::other)
-      .Field("peer", &Marker::peer)
-      .Field("numbers", &Marker::numbers)
-      .Field("onPress", &Marker::onPress)
-      .Op("Press", &Marker::Press)
+      IO_FIELDS(Marker, value, mood, label, other, peer, numbers, onPress)
+      IO_OPS(Marker, Press)
       .Op("Press", &Marker::PressWith);
 }
 

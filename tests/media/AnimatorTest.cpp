@@ -133,7 +133,7 @@ struct ControllerSwapper : Component {
 
 TEST_F(AnimatorTest, AnEventMaySwapAwayTheOnlyReferenceToTheController) {
   static bool registered = [] {
-    io::Registry::Global().Component<ControllerSwapper>("ControllerSwapper").Op("Swap", &ControllerSwapper::Swap);
+    io::Registry::Global().Component<ControllerSwapper>("ControllerSwapper") IO_OPS(ControllerSwapper, Swap);
     return true;
   }();
   (void)registered;

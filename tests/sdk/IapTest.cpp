@@ -26,11 +26,11 @@ struct iapbuy : eng::Component {
 void RegisterShops() {
   static bool done = [] {
     auto& r = io::Registry::Global();
-    r.Component<Shop>("Shop").Op("unlock", &Shop::unlock).Op("addCoins", &Shop::addCoins);
+    r.Component<Shop>("Shop") IO_OPS(Shop, unlock, addCoins);
     auto b = r.Component<iapbuy>("iapbuy");
     for (const char* name : {"unlockEverything", "unlockalllevels", "unlockcustomization", "RemoveAds", "sceneload"})
       b.Op(name, &iapbuy::op);
-    b.Op("addCoins", &iapbuy::addCoins);
+    b IO_OPS(iapbuy, addCoins);
     return true;
   }();
   (void)done;

@@ -29,7 +29,7 @@ void RegisterOnce() {
     io::RegisterEngineTypes(r);
     RegisterMediaTypes(r);
     RegisterUiTypes(r);
-    r.Component<Counter>("Counter").Op("Hit", &Counter::Hit);
+    r.Component<Counter>("Counter") IO_OPS(Counter, Hit);
     return true;
   }();
   (void)done;

@@ -182,31 +182,17 @@ void CarCamera::LateUpdate() {
 
 void RegisterControllersTypes(io::Registry& r) {
   r.Component<ThirdPersonController>("ThirdPersonController")
-      .Field("moveSpeed", &ThirdPersonController::moveSpeed)
-      .Field("stopDistance", &ThirdPersonController::stopDistance)
-      .Field("controlsUI", &ThirdPersonController::controlsUI);
+      IO_FIELDS(ThirdPersonController, moveSpeed, stopDistance, controlsUI);
   r.Struct<CameraState>("CameraState")
-      .Field("Name", &CameraState::Name)
-      .Field("defaultDistance", &CameraState::defaultDistance)
-      .Field("height", &CameraState::height)
-      .Field("right", &CameraState::right);
-  r.AssetType<CameraStateListData>("CameraStateList").Field("tpCameraStates", &CameraStateListData::tpCameraStates);
+      IO_FIELDS(CameraState, Name, defaultDistance, height, right);
+  r.AssetType<CameraStateListData>("CameraStateList") IO_FIELDS(CameraStateListData, tpCameraStates);
   r.Component<ThirdPersonCamera>("ThirdPersonCamera")
-      .Field("target", &ThirdPersonCamera::target)
-      .Field("CameraStateList", &ThirdPersonCamera::CameraStateList)
-      .Field("currentStateName", &ThirdPersonCamera::currentStateName)
-      .Op("ChangeState", &ThirdPersonCamera::ChangeState);
+      IO_FIELDS(ThirdPersonCamera, target, CameraStateList, currentStateName)
+      IO_OPS(ThirdPersonCamera, ChangeState);
   r.Component<CarController>("CarController")
-      .Field("maxSpeed", &CarController::maxSpeed)
-      .Field("acceleration", &CarController::acceleration)
-      .Field("turnRate", &CarController::turnRate)
-      .Field("stopDistance", &CarController::stopDistance)
-      .Field("carUI", &CarController::carUI)
-      .Field("carCamera", &CarController::carCamera);
+      IO_FIELDS(CarController, maxSpeed, acceleration, turnRate, stopDistance, carUI, carCamera);
   r.Component<CarCamera>("CarCamera")
-      .Field("car", &CarCamera::car)
-      .Field("distance", &CarCamera::distance)
-      .Field("height", &CarCamera::height);
+      IO_FIELDS(CarCamera, car, distance, height);
 }
 
 }  // namespace sdk::controllers

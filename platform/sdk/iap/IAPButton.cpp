@@ -39,13 +39,11 @@ void IAPCatalogLoader::Awake() {
 }
 
 void RegisterIapTypes(io::Registry& r) {
-  r.Enum<IAPButtonType>("IAPButtonType", {{"Purchase", 0}, {"Restore", 1}});
+  r.Enum<IAPButtonType>("IAPButtonType", {IO_ENUM_VALUES(IAPButtonType, Purchase, Restore)});
   r.Component<IAPButton>("IAPButton")
-      .Field("productId", &IAPButton::productId)
-      .Field("buttonType", &IAPButton::buttonType)
-      .Field("priceText", &IAPButton::priceText)
-      .Op("PurchaseProduct", &IAPButton::PurchaseProduct);
-  r.Component<IAPCatalogLoader>("IAPCatalogLoader").Field("catalog", &IAPCatalogLoader::catalog);
+      IO_FIELDS(IAPButton, productId, buttonType, priceText)
+      IO_OPS(IAPButton, PurchaseProduct);
+  r.Component<IAPCatalogLoader>("IAPCatalogLoader") IO_FIELDS(IAPCatalogLoader, catalog);
 }
 
 }  // namespace sdk::iap

@@ -171,15 +171,13 @@ void TimedRewardsPanel::Awake() { TimedRewards::Get().Configure(rewards, cooldow
 void TimedRewardsPanel::ClaimReward(int index) { TimedRewards::Get().ClaimReward(index); }
 
 void RegisterRewardsTypes(io::Registry& r) {
-  r.Struct<Reward>("sdk.rewards.Reward").Field("unit", &Reward::unit).Field("reward", &Reward::reward);
+  r.Struct<Reward>("sdk.rewards.Reward") IO_FIELDS(Reward, unit, reward);
   r.Component<DailyRewardsPanel>("DailyRewardsPanel")
-      .Field("rewards", &DailyRewardsPanel::rewards)
-      .Field("resetPrize", &DailyRewardsPanel::resetPrize)
-      .Op("ClaimPrize", &DailyRewardsPanel::ClaimPrize);
+      IO_FIELDS(DailyRewardsPanel, rewards, resetPrize)
+      IO_OPS(DailyRewardsPanel, ClaimPrize);
   r.Component<TimedRewardsPanel>("TimedRewardsPanel")
-      .Field("rewards", &TimedRewardsPanel::rewards)
-      .Field("cooldownSeconds", &TimedRewardsPanel::cooldownSeconds)
-      .Op("ClaimReward", &TimedRewardsPanel::ClaimReward);
+      IO_FIELDS(TimedRewardsPanel, rewards, cooldownSeconds)
+      IO_OPS(TimedRewardsPanel, ClaimReward);
 }
 
 }  // namespace sdk::rewards
