@@ -139,6 +139,7 @@ struct Walker {
       if (g->enabled() && !g->blocksRaycasts) f.blocks = false;
     ScreenElement e;
     e.object = &go;
+    e.walked = out.size();
     e.rect = f.rect;
     e.sortingOrder = f.order;
     e.button = go.GetComponent<Button>() != nullptr;
@@ -167,6 +168,9 @@ ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize
     if (elements_[i].raycastTarget) targets_.push_back(i);
   }
   std::sort(index_.begin(), index_.end());
+  for (const ScreenElement& e : elements_)
+    if (e.button) buttons_.push_back(&e);
+  std::sort(buttons_.begin(), buttons_.end(), [](const ScreenElement* a, const ScreenElement* b) { return a->walked < b->walked; });
 }
 
 const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
@@ -176,7 +180,7 @@ const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
   return &elements_[it->second];
 }
 
-PointerHit ScreenLayout::Raycast(Vec2 point) const {
+PointerHit ScreenLayout::Raycast(Vec2 point, bool named) const {
   PointerHit hit;
   const auto& covers = ScreenCovers::Of(engine_).entries();
   for (auto it = covers.rbegin(); it != covers.rend(); ++it)
@@ -190,7 +194,7 @@ PointerHit ScreenLayout::Raycast(Vec2 point) const {
     const ScreenElement& e = elements_[*it];
     if (!RectContains(e.rect, point)) continue;
     hit.target = e.object;
-    hit.what = e.object->path();
+    if (named) hit.what = e.object->path();
     for (const Transform* t = &e.object->transform(); t; t = t->parent())
       if (HandlesPresses(*t->gameObject())) {
         hit.receiver = t->gameObject();

@@ -84,6 +84,7 @@ struct ScreenElement {
   int sortingOrder = 0;        // of its nearest canvas
   bool raycastTarget = false;  // a Graphic on it receives presses
   bool button = false;         // it has a Button
+  size_t walked = 0;           // place in scene order (the elements are in stacking order)
 };
 
 // What a press at a point lands on.
@@ -106,7 +107,10 @@ class ScreenLayout {
   const std::vector<ScreenElement>& elements() const { return elements_; }
   // The element of `object`; null when it is not on the screen.
   const ScreenElement* Find(const GameObject* object) const;
-  PointerHit Raycast(Vec2 point) const;
+  // `named` false leaves PointerHit::what empty for an object hit (when only the objects matter).
+  PointerHit Raycast(Vec2 point, bool named = true) const;
+  // The elements with a Button, in scene order.
+  const std::vector<const ScreenElement*>& buttons() const { return buttons_; }
   Vec2 screen() const { return screen_; }
 
  private:
@@ -114,6 +118,7 @@ class ScreenLayout {
   Vec2 screen_;
   std::vector<ScreenElement> elements_;
   std::vector<size_t> targets_;  // indexes of raycast targets, bottom first
+  std::vector<const ScreenElement*> buttons_;
   std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
 };
 

@@ -86,14 +86,17 @@ Result PressButton(Engine& engine, std::string_view path) {
 namespace {
 
 // Whether a tap on `button` would reach it now; `point` gets where the finger goes.
-Result Check(const ScreenLayout& layout, Button& button, Vec2& point) {
+// Whether a tap would press `button`; the refusal's detail is spelt out only when `explain`.
+Result Check(const ScreenLayout& layout, Button& button, Vec2& point, bool explain = true) {
   GameObject* go = button.gameObject();
   std::string detail;
-  if (!IsShown(*go, &detail)) return Fail("object inactive", detail);
-  if (!button.IsInteractable()) return Fail("not interactable", go->path());
-  if (!TapPoint(layout, button, point, &detail)) return Fail("not on screen", detail);
-  PointerHit hit = layout.Raycast(point);
+  std::string* why = explain ? &detail : nullptr;
+  if (!IsShown(*go, why)) return Fail("object inactive", detail);
+  if (!button.IsInteractable()) return Fail("not interactable", explain ? go->path() : std::string());
+  if (!TapPoint(layout, button, point, why)) return Fail("not on screen", detail);
+  PointerHit hit = layout.Raycast(point, explain);
   if (hit.receiver == go) return {true, {}, {}};
+  if (!explain) return Fail(hit.target || hit.cover ? "covered" : "nothing there", {});
   if (hit.what.empty()) return Fail("nothing there", go->path() + " has no raycast target at its centre");
   return Fail("covered", hit.what + " covers " + go->path());
 }
@@ -171,15 +174,17 @@ Result DragObject(Engine& engine, std::string_view path, Vec2 delta) {
 
 std::vector<ButtonInfo> ListButtons(Engine& engine) {
   std::vector<ButtonInfo> out;
+  // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
   ScreenLayout layout(engine);
-  engine.ForEachObject([&](GameObject& go) {
+  for (const ScreenElement* e : layout.buttons()) {
+    GameObject& go = *e->object;
     Button* b = go.GetComponent<Button>();
     Vec2 point;
-    if (!b || !Check(layout, *b, point)) return;
+    if (!b || !Check(layout, *b, point, false)) continue;
     ButtonInfo info{b, go.path(), {}};
     if (Text* t = go.GetComponentInChildren<Text>()) info.label = t->text;
     out.push_back(std::move(info));
-  });
+  }
   return out;
 }
 
