@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,25 +44,26 @@ Engine::~Engine() {
   while (!services_.empty()) {
     auto last = std::move(services_.back());
     services_.pop_back();
-    serviceByType_.erase(last.first);
+    serviceById_[last.first] = nullptr;
     last.second.reset();
   }
 }
 
-void* Engine::FindService(std::type_index type) const {
-  auto it = serviceByType_.find(type);
-  return it == serviceByType_.end() ? nullptr : it->second;
+size_t Engine::NewServiceTypeId() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
-void Engine::AddService(std::type_index type, std::shared_ptr<void> service) {
-  auto it = std::find_if(services_.begin(), services_.end(), [&](const auto& s) { return s.first == type; });
+void Engine::AddService(size_t id, std::shared_ptr<void> service) {
+  auto it = std::find_if(services_.begin(), services_.end(), [&](const auto& s) { return s.first == id; });
   std::shared_ptr<void> replaced;
   if (it != services_.end()) {
     replaced = std::move(it->second);
     services_.erase(it);
   }
-  serviceByType_[type] = service.get();
-  services_.emplace_back(type, std::move(service));
+  if (serviceById_.size() <= id) serviceById_.resize(id + 1, nullptr);
+  serviceById_[id] = service.get();
+  services_.emplace_back(id, std::move(service));
 }
 
 void Engine::MissingService(const std::type_info& type) {

@@ -121,7 +121,7 @@ class Engine {
 
   // ---- platform services (one per type per engine) ------------------------------------------------
   // Torn down with the engine in the reverse order of their creation (after its objects).
-  template <class T> T* TryService() { return static_cast<T*>(FindService(typeid(T))); }
+  template <class T> T* TryService() { return static_cast<T*>(FindService(ServiceTypeId<T>())); }
   // The installed service. A missing one is a wiring mistake: it stops the program with the type's name.
   template <class T> T& Service() {
     if (T* t = TryService<T>()) return *t;
@@ -136,7 +136,7 @@ class Engine {
   // Installs (or replaces) the service of type T; a replaced one counts as created now.
   template <class T> T& InstallService(std::shared_ptr<T> s) {
     T& ref = *s;
-    AddService(typeid(T), std::move(s));
+    AddService(ServiceTypeId<T>(), std::move(s));
     return ref;
   }
 
@@ -189,11 +189,18 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* activeScene_ = nullptr;
   Scene* dontDestroyScene_ = nullptr;
-  void* FindService(std::type_index type) const;
-  void AddService(std::type_index type, std::shared_ptr<void> service);
+  // Dense ids of service types: a lookup (several per frame from components) indexes a list instead of
+  // hashing the type's name.
+  static size_t NewServiceTypeId();
+  template <class T> static size_t ServiceTypeId() {
+    static const size_t id = NewServiceTypeId();
+    return id;
+  }
+  void* FindService(size_t id) const { return id < serviceById_.size() ? serviceById_[id] : nullptr; }
+  void AddService(size_t id, std::shared_ptr<void> service);
   [[noreturn]] static void MissingService(const std::type_info& type);
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;  // in the order of creation
-  std::unordered_map<std::type_index, void*> serviceByType_;
+  std::vector<std::pair<size_t, std::shared_ptr<void>>> services_;  // in the order of creation
+  std::vector<void*> serviceById_;
   int awakeBatchDepth_ = 0;
   bool quit_ = false;
   bool focused_ = true;
