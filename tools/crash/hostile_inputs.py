@@ -137,7 +137,7 @@ def classify(proc, output, timed_out, file_name, content, json_kind, served):
     if proc.returncode < 0 or "terminate called" in output or "Aborted" in output:
         return "crash"
     # A downloaded document has no file name: the place of the fault, or the server's 404, says enough.
-    named = file_name in output or re.search(r"line \d+, column \d+", output) is not None or \
+    named = file_name in output or (file_name == "build.json" and "of the build list" in output) or re.search(r"line \d+, column \d+", output) is not None or \
         (served and "404" in output)
     if proc.returncode != 0 and not named:
         return "unclear"
