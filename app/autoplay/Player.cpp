@@ -263,11 +263,12 @@ void Player::OnNewScene() {
 }
 
 Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
-  // System dialogs and full-screen adverts cover whatever the scene shows.
+  // System dialogs and full-screen adverts cover whatever the scene shows; a network advert lies above
+  // every canvas, the maker's own full-screen adverts included.
   if (hands_.DialogOpen() || !hands_.PendingPurchase().empty()) return Screen::Dialog;
+  if (sdk::adsim::AdSim::Of(engine_).FullScreenShowing()) return Screen::Advert;
   for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
     if (a.fullScreen) return Screen::InHouseAdvert;
-  if (sdk::adsim::AdSim::Of(engine_).FullScreenShowing()) return Screen::Advert;
   if (AdsManager* ads = AdsManager::Instance())
     for (const AdRequest& r : ads->requests())
       if (r.result == AdRequestResult::Pending) return Screen::Advert;

@@ -62,11 +62,12 @@ struct Played {
 };
 
 Played Play(const std::string& levels, bool visitShops = false, const std::string& assets = {},
-            double stuckSeconds = 300) {
+            double stuckSeconds = 300, const std::string& remoteFile = {}) {
   TempFolder data;
   app::Options options;
   options.dataDir = data.path();
   options.assetsDir = assets.empty() ? testing_support::GameWorld::RepoRoot() + "/assets" : assets;
+  options.remoteFile = remoteFile;
   app::GameApp game(options);
   std::string error;
   EXPECT_TRUE(game.Boot(error)) << error;
@@ -140,6 +141,18 @@ TEST(Autoplay, VisitsTheRewardBoxAndShopsOnRequest) {
   EXPECT_GT(p.Entry("Gems"), 0);
   EXPECT_TRUE(p.Intended("visit the shops: btnPlayerSelecitonPet"));
   EXPECT_TRUE(p.errors.empty()) << p.errors.front();
+}
+
+// The interstitial order "AX" shows AdMob's interstitial and then the maker's own on the same request;
+// the network advert lies above every canvas, so the player answers it before the in-house one under it.
+TEST(Autoplay, AnswersTheNetworkAdvertAboveTheInHouseOne) {
+  TempFolder remote;
+  remote.Write("remote.json", R"({"parameters": {"interstitial": {"defaultValue": {"value": "AX"}}}})");
+  Played p = Play("0", false, {}, 60, remote.path() + "/remote.json");
+  ASSERT_TRUE(p.result.finished) << p.result.stuckReport;
+  EXPECT_GE(p.Events("Inter_Failed"), 1);
+  EXPECT_GE(p.Events("ADMOB_Inter_End"), 1);
+  EXPECT_TRUE(p.Intended("close the in-house advert"));
 }
 
 // A game whose menu offers nothing the player recognises: the run stops and says where and what it was
