@@ -6,14 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include <mutex>
 
-#include "ads/RegisterAds.h"
 #include "ads/core/NativeAdsManager.h"
+#include "app/GameApp.h"
 #include "platform/net/Http.h"
 #include "platform/types/PlatformTypes.h"
-#include "services/RegisterServices.h"
-#include "state/RegisterState.h"
 #include "ads/StoreConfig.h"
 #include "services/LabAnalytics.h"
 #include "services/PopupView.h"
@@ -21,14 +18,7 @@
 namespace fs = std::filesystem;
 
 AdsWorld::AdsWorld(Options options) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    io::Registry& r = io::Registry::Global();
-    eng::RegisterPlatformTypes(r);
-    RegisterStateTypes(r);
-    RegisterServicesTypes(r);
-    RegisterAdsTypes(r);
-  });
+  app::RegisterAllTypes();
   eng::DeviceProfile profile;
   profile.systemMemorySize = options.deviceMemory;
   eng::Device::Of(engine).ApplyProfile(profile);

@@ -3,12 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 
 #include "ads/AdsManager.h"
-#include "ads/RegisterAds.h"
+#include "app/GameApp.h"
 #include "crosspromo/InHouseManager.h"
-#include "ads/networks/RegisterNetworks.h"
 #include "services/consent/Consent.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Random.h"
@@ -24,9 +22,7 @@
 #include "services/AppNotification.h"
 #include "services/LabAnalytics.h"
 #include "services/PopupView.h"
-#include "services/RegisterServices.h"
 #include "state/Keys.h"
-#include "state/RegisterState.h"
 
 namespace fs = std::filesystem;
 
@@ -50,19 +46,7 @@ class SplashSceneTest : public ::testing::Test {
   std::string dataDir = (fs::temp_directory_path() / ("splash_test_" + std::to_string(::getpid()))).string();
 
   void SetUp() override {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      auto& r = io::Registry::Global();
-      io::RegisterEngineTypes(r);
-      eng::RegisterUiTypes(r);
-      eng::RegisterMediaTypes(r);
-      RegisterStateTypes(r);
-      RegisterServicesTypes(r);
-      RegisterAdsTypes(r);
-      RegisterCrossPromoTypes(r);
-      RegisterNetworkTypes(r);
-      RegisterConsentTypes(r);
-    });
+    app::RegisterAllTypes();
     e.log().SetEchoLevel(eng::LogLevel::Off);
     e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
     e.InstallService<io::AssetDb>(assets);

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "ads/core/RegisterAdsCore.h"
+#include "app/GameApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/files/DataFolder.h"
@@ -28,11 +28,8 @@ namespace {
 void RegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    io::Registry& r = io::Registry::Global();
-    eng::RegisterPlatformTypes(r);
-    RegisterAdsCoreTypes(r);
-    RegisterCrossPromoTypes(r);
-    r.Component<AppearCounter>("AppearCounter");
+    app::RegisterAllTypes();
+    io::Registry::Global().Component<AppearCounter>("AppearCounter");
   });
 }
 std::atomic<int> sandboxes{0};

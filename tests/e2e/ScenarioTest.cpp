@@ -83,7 +83,6 @@ class ScenarioRun : public ::testing::Test {
           IO_FIELDS(ScenarioTarget, panel, label)
           IO_OPS(ScenarioTarget, Flip);
       io::Registry::Global().Component<Doorway>("Doorway");
-      sdk::controllers::RegisterControllersTypes(io::Registry::Global());
     });
     assets_.Write("scenes/build.json",
                   R"({"scenes": ["Start"], "files": {"Start": "scenes/start.json"}})");

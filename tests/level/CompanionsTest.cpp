@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/GameApp.h"
 #include "level/Companions.h"
 #include "platform/media/Animator.h"
 #include "platform/media/NavMesh.h"
@@ -17,7 +18,7 @@ eng::GameObject* MakeIn(testing_support::GameWorld& world, const std::string& na
 
 class CompanionsTest : public ::testing::Test {
  protected:
-  CompanionsTest() { leveltest::RegisterTypesOnce(); }
+  CompanionsTest() { app::RegisterAllTypes(); }
   eng::GameObject* Make(const std::string& name, bool active = true) { return MakeIn(world, name, active); }
   testing_support::GameWorld world;
 };

@@ -5,6 +5,7 @@
 #include "level/LevelComplete.h"
 
 #include "ads/AdsManager.h"
+#include "app/GameApp.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
@@ -24,7 +25,7 @@ class GameplaySceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.log().SetEchoLevel(eng::LogLevel::Error);
-    leveltest::RegisterTypesOnce();
+    app::RegisterAllTypes();
     std::string error;
     ASSERT_TRUE(world.InstallBuildList(&error)) << error;
     // The long-lived service objects of scene 0, which survive the load of the gameplay scene.

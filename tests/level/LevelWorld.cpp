@@ -1,9 +1,8 @@
 #include "tests/level/LevelWorld.h"
 
-#include <mutex>
 
 #include "ads/AdsManager.h"
-#include "ads/RegisterAds.h"
+#include "app/GameApp.h"
 #include "level/LevelTypes.h"
 #include "platform/device/Device.h"
 #include "platform/io/SceneFile.h"
@@ -11,23 +10,9 @@
 #include "platform/types/PlatformTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
-#include "services/RegisterServices.h"
 #include "state/Keys.h"
-#include "state/RegisterState.h"
 
 namespace leveltest {
-
-void RegisterTypesOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    io::Registry& r = io::Registry::Global();
-    eng::RegisterPlatformTypes(r);
-    RegisterStateTypes(r);
-    RegisterServicesTypes(r);
-    RegisterAdsTypes(r);
-    RegisterLevelTypes(r);
-  });
-}
 
 void SceneCounter::Install(eng::Engine& engine) {
   eng::SceneSource src;
@@ -48,7 +33,7 @@ eng::GameObject* LevelRig::Make(const std::string& name, bool active, eng::GameO
 
 LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount, const std::function<void(LevelRig&)>& wire)
     : world(w) {
-  RegisterTypesOnce();
+  app::RegisterAllTypes();
   scenes.Install(world.engine);
   eng::Engine::AwakeBatch batch(world.engine);
   eng::GameObject* services = Make("Services");

@@ -17,8 +17,6 @@ class Slider;
 
 namespace leveltest {
 
-void RegisterTypesOnce();
-
 // Scenes 0..2 (and the named sub-scenes) as empty scenes; `loads` counts each load by name.
 struct SceneCounter {
   std::map<std::string, int> loads;

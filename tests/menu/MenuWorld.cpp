@@ -1,8 +1,7 @@
 #include "MenuWorld.h"
 
-#include <mutex>
 
-#include "ads/RegisterAds.h"
+#include "app/GameApp.h"
 #include "crosspromo/InHouseManager.h"
 #include "menu/MenuTypes.h"
 #include "platform/device/Device.h"
@@ -11,24 +10,9 @@
 #include "platform/sdk/rewards/Rewards.h"
 #include "platform/types/PlatformTypes.h"
 #include "services/LabAnalytics.h"
-#include "services/RegisterServices.h"
-#include "state/RegisterState.h"
-
-void RegisterMenuSceneTypes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    io::Registry& r = io::Registry::Global();
-    eng::RegisterPlatformTypes(r);
-    RegisterAdsTypes(r);
-    RegisterCrossPromoTypes(r);
-    RegisterServicesTypes(r);
-    RegisterStateTypes(r);
-    RegisterMenuTypes(r);
-  });
-}
 
 MenuWorld::MenuWorld(Services services) {
-  RegisterMenuSceneTypes();
+  app::RegisterAllTypes();
   std::string error;
   EXPECT_TRUE(InstallBuildList(&error)) << error;
   // The gameplay scene is another engineer's; here it is one marker object.

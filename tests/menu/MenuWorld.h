@@ -45,5 +45,3 @@ class MenuWorld : public testing_support::GameWorld {
   AdsManager* ads_ = nullptr;
 };
 
-// Registers every type the menu scene names, once per process.
-void RegisterMenuSceneTypes();
