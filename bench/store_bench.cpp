@@ -94,14 +94,22 @@ extern "C" int fdatasync(int fd) {
 
 namespace {
 
+// Opening a fresh store and closing it again; the first write after it is counted apart, since every run's
+// first write pays for starting the write-ahead log, fresh store or not.
 void BM_FreshStoreSyncs(benchmark::State& state) {
   int syncs = 0;
+  int firstWrite = 0;
   for (auto _ : state) {
     int before = gSyncs;
-    BenchStore bench;
+    { BenchStore bench; }
     syncs = gSyncs - before;
+    BenchStore bench;
+    before = gSyncs;
+    bench.store().SetInt("Score", 1);
+    firstWrite = gSyncs - before;
   }
   state.counters["disk_syncs"] = syncs;
+  state.counters["first_write_syncs"] = firstWrite;
 }
 BENCHMARK(BM_FreshStoreSyncs)->Unit(benchmark::kMicrosecond)->Iterations(20);
 

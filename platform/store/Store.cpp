@@ -1,8 +1,11 @@
 #include "platform/store/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +29,8 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 
 constexpr const char* kTable = "prefs";
+constexpr const char* kCreateTableSql =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
 // One statement per kind of write.
 constexpr const char* kUpsertSql =
@@ -80,6 +85,57 @@ std::optional<Value> ReadRow(sqlite3_stmt* st, const std::string& key, std::stri
   }
   error = fmt::format("entry '{}' does not hold a valid {} value", key, typeName);
   return std::nullopt;
+}
+
+// The bytes of an empty store file: the table, and the header marked for the write-ahead log (read and
+// write versions 2, what `PRAGMA journal_mode = WAL` writes). Made once per process.
+const std::string& FreshFileImage() {
+  static const std::string image = [] {
+    std::string bytes;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kCreateTableSql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      if (unsigned char* data = sqlite3_serialize(db, "main", &size, 0)) {
+        bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+        sqlite3_free(data);
+      }
+    }
+    sqlite3_close(db);
+    if (bytes.size() < 100) return std::string();
+    bytes[18] = bytes[19] = 2;
+    return bytes;
+  }();
+  return image;
+}
+
+bool Absent(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
+// Creating the file in place costs five disk syncs (the switch to the log goes through a rollback journal,
+// then the log's header and folder). Instead a complete empty store is written to an unnamed file in the
+// folder, synced once and only then given its name, which fails when the name exists: a kill or a power
+// cut leaves no file or the whole of it, and of processes starting at once one names it, the others open
+// it. A leftover log or journal of a removed file must not be replayed onto the new one, so then, and
+// wherever an unnamed file cannot be made, nothing happens here and SQLite creates the file in place.
+void PlaceFreshFile(const std::string& file) {
+  const std::string& image = FreshFileImage();
+  if (image.empty() || !Absent(file) || !Absent(file + "-wal") || !Absent(file + "-journal")) return;
+  std::string folder = std::filesystem::path(file).parent_path().string();
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < image.size()) {
+    ssize_t n = ::pwrite(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == image.size() && ::fdatasync(fd) == 0)
+    ::linkat(AT_FDCWD, fmt::format("/proc/self/fd/{}", fd).c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW);
+  ::close(fd);
 }
 
 }  // namespace
@@ -224,6 +280,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (ec) return fail(fmt::format("cannot create folder '{}': {}", parent.string(), ec.message()));
   }
 
+  PlaceFreshFile(file);
   auto store = std::make_unique<Store>();
   Impl& impl = *store->impl_;
   impl.file = file;
@@ -297,8 +354,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
       // Two processes may open a fresh folder at once: whichever takes the write lock first creates the
       // table, the other finds it there.
       if (!exec("BEGIN IMMEDIATE")) return fail(sqliteError());
-      if (!exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") ||
-          !exec("COMMIT")) {
+      if (!exec(kCreateTableSql) || !exec("COMMIT")) {
         std::string why = sqliteError();
         exec("ROLLBACK");
         return fail(why);

@@ -239,6 +239,37 @@ TEST_F(StoreFileTest, WritesSurviveAKilledProcess) {
   ExpectEntries(*store, {TextEntry("Name", "Ann"), IntEntry("Score", 4200), FloatEntry("Volume", 1.0f)});
 }
 
+TEST_F(StoreFileTest, AFreshFileIsASoundEmptyStoreEvenBesideTheLogOfARemovedOne) {
+  for (bool leftoverLog : {false, true}) {
+    SCOPED_TRACE(leftoverLog ? "beside the log of a removed file" : "in an empty folder");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    if (leftoverLog) {
+      // A killed run leaves its writes in the log; then only the main file goes.
+      InChild([&] {
+        std::string error;
+        auto store = Store::Open(file, error);
+        if (store) store->SetInt("Old", 1);
+        kill(getpid(), SIGKILL);
+      });
+      std::filesystem::remove(file);
+      ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
+    }
+    auto store = OpenStore();
+    EXPECT_TRUE(store->Entries().empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    store->SetInt("Score", 3);
+    store.reset();
+    ExpectEntries(*OpenStore(), {IntEntry("Score", 3)});
+  }
+}
+
 TEST_F(StoreFileTest, AFailedWriteIsLoggedKeptInMemoryCountedAndRetriedWithTheNextWrite) {
   OpenStore()->SetInt("Score", 10);
   int status = InChild([&] {
@@ -330,11 +361,12 @@ TEST_F(StoreFileTest, RowsWithoutAValidValueReadAsTheDefaultAndStayUntilWritten)
 }
 
 TEST_F(StoreFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothSucceed) {
-  // Each round: a fresh file, eight processes released at the same moment.
+  // Each round: no file, or an empty one that SQLite fills in place; eight processes released at once.
   for (int round = 0; round < 10; ++round) {
     std::filesystem::remove(file);
     std::filesystem::remove(file + "-wal");
     std::filesystem::remove(file + "-shm");
+    if (round % 2) WriteBytes(file, "");
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
