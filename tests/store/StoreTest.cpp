@@ -54,6 +54,19 @@ class StoreFileTest : public ::testing::Test {
     sqlite3_close(db);
   }
 
+  // The first column of the first row, through a connection of its own; "" without a row.
+  static std::string QueryText(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(st, 0)) text = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return text;
+  }
+
   TempDir dir;
   std::string file = dir.File("prefs.sqlite");
 };
@@ -256,14 +269,7 @@ TEST_F(StoreFileTest, AFreshFileIsASoundEmptyStoreEvenBesideTheLogOfARemovedOne)
     }
     auto store = OpenStore();
     EXPECT_TRUE(store->Entries().empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    EXPECT_EQ(QueryText(file, "PRAGMA integrity_check"), "ok");
     store->SetInt("Score", 3);
     store.reset();
     ExpectEntries(*OpenStore(), {IntEntry("Score", 3)});
@@ -339,16 +345,7 @@ TEST_F(StoreFileTest, RowsWithoutAValidValueReadAsTheDefaultAndStayUntilWritten)
     EXPECT_NE(bad[2].second.find("does not hold a valid int value"), std::string::npos) << bad[2].second;
     store->SetInt("Good", 2);  // other writes leave the bad rows alone
   }
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Score'", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "lots");
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
+  EXPECT_EQ(QueryText(file, "SELECT value FROM prefs WHERE key = 'Score'"), "lots");
   {
     auto store = OpenStore();
     store->SetInt("Score", 40);
