@@ -102,7 +102,16 @@ std::unique_ptr<T> MakeComponent(Args&&... args) {
 template <class T>
 T* ComponentCast(Component* c) {
   if constexpr (!std::is_base_of_v<Component, T>) {
-    return dynamic_cast<T*>(c);
+    // An interface beside Component takes a dynamic_cast to reach; the usual answer, "not one", is
+    // remembered per class.
+    const uint16_t have = c->typeId();
+    if (have == 0) return dynamic_cast<T*>(c);
+    static std::atomic<uint8_t> known[kMaxComponentTypeIds];  // 0 not yet asked, 1 is a T, 2 is not
+    const uint8_t k = known[have].load(std::memory_order_relaxed);
+    if (k == 2) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (k == 0) known[have].store(t ? 1 : 2, std::memory_order_relaxed);
+    return t;
   } else {
     const uint16_t have = c->typeId();
     if (have == 0) return dynamic_cast<T*>(c);

@@ -82,21 +82,31 @@ Rect ScaleAbout(Rect r, Vec2 pivot, Vec2 s) {
   return r;
 }
 
+// GetComponents without its list: the layout is built at every look.
+template <class T, class Fn>
+void EachComponent(const GameObject& go, Fn&& fn) {
+  for (auto& c : go.components())
+    if (!c->destroyRequested())
+      if (T* t = ComponentCast<T>(c.get())) fn(*t);
+}
+
 Canvas* CanvasOn(const GameObject& go, bool& switchedOff) {
   switchedOff = false;
-  for (Canvas* c : go.GetComponents<Canvas>()) {
-    if (c->enabled()) return c;
-    switchedOff = true;
-  }
-  return nullptr;
+  Canvas* found = nullptr;
+  EachComponent<Canvas>(go, [&](Canvas& c) {
+    if (found) return;
+    if (c.enabled()) found = &c;
+    else switchedOff = true;
+  });
+  return found;
 }
 
 bool HandlesPresses(const GameObject& go) {
   for (auto& c : go.components()) {
     if (c->destroyRequested() || !c->enabled()) continue;
     Component* p = c.get();
-    if (dynamic_cast<Button*>(p) || dynamic_cast<IPointerClickHandler*>(p) || dynamic_cast<IPointerDownHandler*>(p) ||
-        dynamic_cast<IPointerUpHandler*>(p))
+    if (ComponentCast<Button>(p) || ComponentCast<IPointerClickHandler>(p) || ComponentCast<IPointerDownHandler>(p) ||
+        ComponentCast<IPointerUpHandler>(p))
       return true;
   }
   return false;
@@ -135,8 +145,9 @@ struct Walker {
       f.order = canvas ? canvas->sortingOrder : parent->order;
       f.blocks = parent->blocks;
     }
-    for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
-      if (g->enabled() && !g->blocksRaycasts) f.blocks = false;
+    EachComponent<CanvasGroup>(go, [&](CanvasGroup& g) {
+      if (g.enabled() && !g.blocksRaycasts) f.blocks = false;
+    });
     ScreenElement e;
     e.object = &go;
     e.walked = out.size();
@@ -144,8 +155,9 @@ struct Walker {
     e.sortingOrder = f.order;
     e.button = go.GetComponent<Button>() != nullptr;
     if (f.blocks)
-      for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->enabled() && g->raycastTarget) e.raycastTarget = true;
+      EachComponent<Graphic>(go, [&](Graphic& g) {
+        if (g.enabled() && g.raycastTarget) e.raycastTarget = true;
+      });
     out.push_back(std::move(e));
     for (Transform* c : t.children()) Walk(*c->gameObject(), &f);
   }
