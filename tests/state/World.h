@@ -1,18 +1,16 @@
 #pragma once
-// A bare engine with an in-memory store and a scene source whose scenes hold one empty marker object
-// each, counting how often each scene was built.
+// The one test world (tests/support/GameWorld.h) with a scene source whose scenes hold one empty marker
+// object each, counting how often each scene was built.
 #include <map>
 #include <string>
 
-#include "platform/engine/Engine.h"
+#include "tests/support/GameWorld.h"
 
-struct World {
-  eng::Engine e;
-  eng::Engine::Scope scope{e};
+struct World : testing_support::GameWorld {
+  eng::Engine& e = engine;
   std::map<std::string, int> builds;
 
   World() {
-    e.log().SetEchoLevel(eng::LogLevel::Off);
     eng::SceneSource src;
     src.buildList = {"Splash", "MainMenu", "Gameplay"};
     src.Prepare = [](const std::string& name, std::string& error) {
