@@ -325,13 +325,13 @@ for screen, chars, back in [("FemaleScreen", range(FEMALE), "btnBackfromCustompl
                            set_active(f"Canvas/{screen}", False)], "DONE"),
     ], active=False))
 
-# Buy and watch-advert buttons of the browsed item, shared by both screens, in the strip along the bottom
-# that the panels leave free.
+# Buy and watch-advert buttons of the browsed item, shared by both screens, in the strip along the top that
+# the panels leave free: the bottom one is where a banner (the taller in-house one too) would cover them.
 canvas.append(ui.placed(obj("ItemButtons", children=ui.row([
     *[button(f"Buy{t}Btn", [call("BtnBuy", k)], "BUY", active=False) for k, t in enumerate(KIND_TITLES)],
     *[button(f"Watch{t}Btn", [call("BtnWatchAdsUnlock", k)], "WATCH AD", active=False) for k, t in enumerate(KIND_TITLES)],
     coins_box("ScoreText9", "Canvas/ItemButtons"),
-], 0, 0, 1, 1)), ui.band(0, 0, 0.7, 0.1)))
+], 0, 0, 1, 1)), ui.band(0, 0.9, 0.7, 0.99)))
 
 hide_pet_buy = set_active("Canvas/PetBuyBtn", False)
 canvas.append(obj("PetScreen", [{"type": "Image"}], [
@@ -349,7 +349,7 @@ canvas.append(obj("PetColorScreen", [{"type": "Image"}], [
     coins_box("ScoreText8", "Canvas/PetColorScreen"),
 ], active=False))
 # The pet buy button serves both pet screens; its label shows the price.
-canvas.append(ui.placed(button("PetBuyBtn", [call("buyPet")], "5000", active=False), ui.band(0.72, 0.01, 0.98, 0.1)))
+canvas.append(ui.placed(button("PetBuyBtn", [call("buyPet")], "5000", active=False), ui.band(0.72, 0.9, 0.98, 0.99)))
 
 # ---- 3D previews -----------------------------------------------------------------------------------
 
