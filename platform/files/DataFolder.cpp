@@ -157,7 +157,7 @@ bool DataFolder::Read(std::string_view name, std::string& out) const {
   return true;
 }
 
-bool DataFolder::Write(std::string_view name, std::string_view bytes) {
+bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability durability) {
   std::string path;
   if (!Resolve(name, path, "write")) return false;
   if (!MakeParent(path, name, "write")) return false;
@@ -172,7 +172,8 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes) {
     return false;
   }
   ::fchmod(fd, 0644);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool flush = durability == Durability::Flushed;
+  bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
   int err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -187,7 +188,7 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes) {
     FailErrno("write", name, err);
     return false;
   }
-  SyncFolder(path);
+  if (flush) SyncFolder(path);
   return true;
 }
 

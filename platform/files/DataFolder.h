@@ -27,9 +27,16 @@ class DataFolder {
 
   // Whole file into `out`; false (out untouched) when missing, unreadable or refused.
   bool Read(std::string_view name, std::string& out) const;
-  // Replaces the file with `bytes` through a temporary file in the same folder, flushed to disk and
-  // renamed over the target. Folders are created as needed.
-  bool Write(std::string_view name, std::string_view bytes);
+  // How far a Write goes before it returns; either way the file is replaced whole or not at all.
+  enum class Durability {
+    Flushed,  // on disk, and its folder entry too
+    // Left to the system to write back: after a power cut the file may be old, empty or gone. Only for
+    // files that are fetched again when they are missing or unreadable (caches).
+    Recreatable,
+  };
+  // Replaces the file with `bytes` through a temporary file in the same folder, renamed over the target.
+  // Folders are created as needed.
+  bool Write(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
   // Adds `bytes` at the end of the file (created if needed). For logs: not atomic, a crash may cut the
   // last line short, but nothing written before is lost.
   bool Append(std::string_view name, std::string_view bytes);

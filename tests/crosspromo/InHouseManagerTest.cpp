@@ -158,11 +158,13 @@ TEST(InHouseManagerTest, CachedPathStartsFromTheFileAndADamagedFileCountsAsAbsen
   EXPECT_EQ(Ids(repaired->Apps), kAllGames);
   EXPECT_TRUE(w.world.log().Contains("CrossPromo: the cached catalogue is damaged"));
 
-  // A picture missing at display time leaves its game out instead of showing an empty picture.
-  for (const std::string& id : kAllGames) {
-    if (id == "com.lifesim.petvet") continue;
-    ASSERT_TRUE(w.world.engine.Service<eng::DataFolder>().Delete("IconGame" + id + "Image0.png"));
-  }
+  // A picture missing or cut short at display time leaves its game out instead of showing an empty picture.
+  eng::DataFolder& folder = w.world.engine.Service<eng::DataFolder>();
+  std::string picture;
+  ASSERT_TRUE(folder.Read("IconGamecom.lifesim.farmstoryImage0.png", picture));
+  ASSERT_TRUE(folder.Write("IconGamecom.lifesim.farmstoryImage0.png", picture.substr(0, picture.size() / 2)));
+  ASSERT_TRUE(folder.Write("IconGamecom.lifesim.citybusImage0.png", ""));
+  ASSERT_TRUE(folder.Delete("IconGamecom.lifesim.babycareImage0.png"));
   InHouseManager* sparse = w.AddSlot({.useOldFile = true});
   EXPECT_TRUE(sparse->IsShown());
   EXPECT_EQ(sparse->shownGame(), "com.lifesim.petvet");

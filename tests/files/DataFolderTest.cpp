@@ -95,26 +95,36 @@ TEST_F(DataFolderTest, RefusesNamesThatCouldLeaveTheRoot) {
   }
 }
 
-// The file-size limit makes write(2) fail part-way, as a full disk would.
+// The file-size limit makes write(2) fail part-way, as a full disk would. An unflushed (cache) write is
+// just as atomic as a flushed one.
 TEST_F(DataFolderTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
-  ASSERT_TRUE(folder.Write("settings.json", "previous"));
+  using Durability = eng::DataFolder::Durability;
   std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = folder.Write("settings.json", std::string(64 * 1024, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
+  for (Durability durability : {Durability::Flushed, Durability::Recreatable}) {
+    SCOPED_TRACE(durability == Durability::Flushed ? "flushed" : "recreatable");
+    engine.log().Clear();
+    ASSERT_TRUE(folder.Write("settings.json", "previous", durability));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool ok = folder.Write("settings.json", std::string(64 * 1024, 'x'), durability);
+    ::setrlimit(RLIMIT_FSIZE, &old);
 
-  EXPECT_FALSE(ok);
-  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot write 'settings.json'"));
-  std::string out;
-  ASSERT_TRUE(folder.Read("settings.json", out));
-  EXPECT_EQ(out, "previous");
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator(base / "root")) ++entries;
-  EXPECT_EQ(entries, 1u) << "the temporary file was left behind";
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(engine.log().Contains("DataFolder: cannot write 'settings.json'"));
+    std::string out;
+    ASSERT_TRUE(folder.Read("settings.json", out));
+    EXPECT_EQ(out, "previous");
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(base / "root")) ++entries;
+    EXPECT_EQ(entries, 1u) << "the temporary file was left behind";
+
+    ASSERT_TRUE(folder.Write("settings.json", "replaced", durability));
+    ASSERT_TRUE(folder.Read("settings.json", out));
+    EXPECT_EQ(out, "replaced");
+  }
 }
 
 TEST_F(DataFolderTest, AppendsDeletesAndListsFiles) {
