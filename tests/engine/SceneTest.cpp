@@ -67,6 +67,10 @@ class SceneTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     lib.SetAssets(std::make_shared<io::AssetDb>(dir));
   }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
   void Install(std::vector<std::string> numbered, std::vector<std::string> named = {}) {
     for (auto& n : numbered) lib.AddScene(n, n + ".json", true);
