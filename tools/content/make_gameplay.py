@@ -417,7 +417,8 @@ def canvas():
             obj("TaskBanner", [ui.band(0.1, 0.74, 0.9, 0.84), comp("Image")], [text("Text", "Well done!", 40)],
                 active=False),
             complete,
-            obj("LowCoin", [comp("Image")], [
+            # The wardrobe is the one that refuses a purchase: the notice draws above its canvas.
+            obj("LowCoin", [comp("Image"), comp("Canvas", sortingOrder=25)], [
                 text("Text", "Not enough coins", 36),
                 button("Ok", "Ok", [set_active(PANELS + "/LowCoin", False)])], active=False)])])
     ui.lay_out(root)
