@@ -235,7 +235,8 @@ canvas.append(obj("UnlockEverythingOffer", [{"type": "Image"}], [
     button("CloseBtn", [set_active("Canvas/UnlockEverythingOffer", False)], "X"),
 ], active=False))
 
-canvas.append(obj("SettingOfferPopup", [{"type": "Image"}], [
+# Opened from the character choice, which comes later in the canvas: its own canvas draws it on top.
+canvas.append(obj("SettingOfferPopup", [{"type": "Image"}, {"type": "Canvas", "sortingOrder": 10}], [
     text("Title", "Unlock every look"),
     iap_button("BuyBtn", "lifesim.unlock_customization", "UNLOCK ALL LOOKS"),
     button("CloseBtn", [call("BtnCloseSettingPurchansePopUp")], "X"),
