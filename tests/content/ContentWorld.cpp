@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "ads/AdsManager.h"
 #include "app/GameApp.h"
 #include "level/LevelComplete.h"
 #include "level/LevelHandeler.h"
@@ -14,8 +13,8 @@
 #include "platform/sdk/controllers/Controllers.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
-#include "services/LabAnalytics.h"
 #include "state/Keys.h"
+#include "tests/support/scenes/SceneServices.h"
 
 namespace content {
 
@@ -64,10 +63,7 @@ ContentWorld::ContentWorld() {
   app::RegisterAllTypes();
   std::string error;
   EXPECT_TRUE(world.InstallBuildList(&error)) << error;
-  // The long-lived service objects of scene 0 that the gameplay scene reaches.
-  eng::GameObject* services = world.Create("AdsManager");
-  services->AddComponent<AdsManager>();
-  services->AddComponent<LabAnalytics>();
+  testing_support::AddSceneServices(world.engine);
   world.engine.Step(kFrame);
 }
 

@@ -12,9 +12,9 @@
 #include "platform/sdk/controllers/ControllerInput.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
-#include "services/LabAnalytics.h"
 #include "state/Keys.h"
 #include "tests/level/LevelWorld.h"
+#include "tests/support/scenes/SceneServices.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ class GameplaySceneTest : public ::testing::Test {
     app::RegisterAllTypes();
     std::string error;
     ASSERT_TRUE(world.InstallBuildList(&error)) << error;
-    // The long-lived service objects of scene 0, which survive the load of the gameplay scene.
-    eng::GameObject* services = world.Create("AdsManager");
-    services->AddComponent<AdsManager>();
-    services->AddComponent<LabAnalytics>();
+    testing_support::AddSceneServices(world.engine);
     world.engine.Step(kFrame);
   }
 

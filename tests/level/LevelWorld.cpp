@@ -1,7 +1,6 @@
 #include "tests/level/LevelWorld.h"
 
 
-#include "ads/AdsManager.h"
 #include "app/GameApp.h"
 #include "level/LevelTypes.h"
 #include "platform/device/Device.h"
@@ -9,8 +8,8 @@
 #include "platform/sdk/controllers/Controllers.h"
 #include "platform/types/PlatformTypes.h"
 #include "platform/ui/Ui.h"
-#include "services/LabAnalytics.h"
 #include "state/Keys.h"
+#include "tests/support/scenes/SceneServices.h"
 
 namespace leveltest {
 
@@ -36,9 +35,7 @@ LevelRig::LevelRig(testing_support::GameWorld& w, int levelCount, const std::fun
   app::RegisterAllTypes();
   scenes.Install(world.engine);
   eng::Engine::AwakeBatch batch(world.engine);
-  eng::GameObject* services = Make("Services");
-  services->AddComponent<AdsManager>();
-  services->AddComponent<LabAnalytics>();
+  testing_support::AddSceneServices(world.engine);
 
   level = Make("Managers")->AddComponent<LevelHandeler>();
   eng::GameObject* levels = Make("Levels");

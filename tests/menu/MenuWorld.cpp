@@ -9,7 +9,7 @@
 #include "platform/sdk/iap/IAPButton.h"
 #include "platform/sdk/rewards/Rewards.h"
 #include "platform/types/PlatformTypes.h"
-#include "services/LabAnalytics.h"
+#include "tests/support/scenes/SceneServices.h"
 
 MenuWorld::MenuWorld(Services services) {
   app::RegisterAllTypes();
@@ -30,12 +30,7 @@ MenuWorld::MenuWorld(Services services) {
   };
   engine.SetSceneSource(std::move(source));
 
-  if (services == Services::Loaded) {
-    eng::GameObject* go = Create("Services");
-    ads_ = go->AddComponent<AdsManager>();
-    go->AddComponent<LabAnalytics>();
-    engine.DontDestroyOnLoad(go);
-  }
+  if (services == Services::Loaded) ads_ = testing_support::AddSceneServices(engine).ads;
 }
 
 void MenuWorld::StartMenu() {
