@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "ads/AdsManager.h"
 #include "app/GameApp.h"
 #include "crosspromo/InHouseManager.h"
 #include "services/consent/Consent.h"
 #include "platform/device/Device.h"
-#include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/SceneFile.h"
 #include "platform/media/Media.h"
@@ -23,56 +18,38 @@
 #include "services/LabAnalytics.h"
 #include "services/PopupView.h"
 #include "state/Keys.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/GameWorld.h"
 
 namespace {
-
-std::string AssetsDir() {
-  for (fs::path p = fs::current_path(); !p.empty(); p = p.parent_path()) {
-    if (fs::exists(p / "assets" / "scenes" / "splash.json")) return (p / "assets").string();
-    if (p == p.root_path()) break;
-  }
-  return "assets";
-}
 
 // Scene 0 from its file; scene 1 an empty stand-in (the menu has its own tests).
 class SplashSceneTest : public ::testing::Test {
  protected:
-  eng::Engine e;
-  eng::Engine::Scope scope{e};
-  std::shared_ptr<io::AssetDb> assets = std::make_shared<io::AssetDb>(AssetsDir());
+  testing_support::GameWorld world;
+  eng::Engine& e = world.engine;
   io::Data splash;
-  std::string dataDir = (fs::temp_directory_path() / ("splash_test_" + std::to_string(::getpid()))).string();
 
   void SetUp() override {
     app::RegisterAllTypes();
-    e.log().SetEchoLevel(eng::LogLevel::Off);
-    e.InstallService<eng::DataFolder>(std::make_shared<eng::DataFolder>(dataDir));
-    e.InstallService<io::AssetDb>(assets);
-    e.InstallService<eng::RandomSource>(std::make_shared<eng::RandomSource>());
+    io::AssetDb& assets = e.Service<io::AssetDb>();
     std::string error;
-    ASSERT_TRUE(io::Data::ParseFile(assets->FullPath("scenes/splash.json"), splash, error)) << error;
+    ASSERT_TRUE(io::Data::ParseFile(assets.FullPath("scenes/splash.json"), splash, error)) << error;
     eng::SceneSource src;
     src.buildList = {"Splash", "MainMenu", "Gameplay"};
     src.Prepare = [](const std::string&, std::string&) { return true; };
-    src.Build = [this](const std::string& name, eng::Scene& scene, std::string& err) {
+    src.Build = [this, db = &assets](const std::string& name, eng::Scene& scene, std::string& err) {
       if (name != "Splash") {
         e.CreateGameObjectIn("Menu", &scene, nullptr);
         return true;
       }
       io::LoadContext ctx;
       ctx.file = "scenes/splash.json";
-      ctx.assets = assets.get();
+      ctx.assets = db;
       if (io::InstantiateScene(e, splash, scene, ctx)) return true;
       err = ctx.errors.front();
       return false;
     };
     e.SetSceneSource(std::move(src));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
   }
   std::string ActiveScene() const { return e.activeScene() ? e.activeScene()->name : ""; }
 };
