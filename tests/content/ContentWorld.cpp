@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/GameApp.h"
 #include "level/LevelComplete.h"
 #include "level/LevelHandeler.h"
 #include "level/SetPieces.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
 #include "state/Keys.h"
-#include "tests/support/scenes/SceneServices.h"
 
 namespace content {
 
@@ -56,30 +54,7 @@ bool ControlsShown(const eng::Ref<eng::GameObject>& ui) { return ui && eng::IsSh
 
 }  // namespace
 
-std::string LevelPath(int level) { return "Levels/Level" + std::to_string(level); }
-
-ContentWorld::ContentWorld() {
-  world.log().SetEchoLevel(eng::LogLevel::Off);
-  app::RegisterAllTypes();
-  std::string error;
-  EXPECT_TRUE(world.InstallBuildList(&error)) << error;
-  testing_support::AddSceneServices(world.engine);
-  world.engine.Step(kFrame);
-}
-
-void ContentWorld::LoadLevel(int level) {
-  Keys::CurrentLevel.Set(level);
-  Keys::OpneLevels.Set(level);
-  Keys::Volume.Set(1.0f);
-  eng::SceneManager::LoadScene(2);
-  world.engine.Step(kFrame);
-  world.engine.Step(kFrame);
-}
-
-bool ContentWorld::Shown(const std::string& path) {
-  eng::GameObject* o = At(path);
-  return o && eng::IsShown(*o);
-}
+std::string LevelPath(int level) { return testing_support::GameplayWorld::LevelPath(level); }
 
 bool ContentWorld::Active(const std::string& path) {
   eng::GameObject* o = At(path);
@@ -93,11 +68,6 @@ bool ContentWorld::Press(const std::string& path) {
 }
 
 LevelHandeler* ContentWorld::Level() const { return LevelHandeler::InstanceLevelH.get(); }
-
-TaskHandeler* ContentWorld::Tasks(int level) {
-  eng::GameObject* root = At(LevelPath(level));
-  return root ? root->GetComponent<TaskHandeler>() : nullptr;
-}
 
 std::vector<std::string> ContentWorld::Errors() {
   std::vector<std::string> out;

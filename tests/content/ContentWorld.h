@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "state/Keys.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/scenes/GameplayWorld.h"
 
 class TaskHandeler;
 class LevelHandeler;
@@ -19,19 +19,17 @@ namespace content {
 
 // One level root for every level number.
 inline constexpr int kLevelRoots = Keys::LastLevel + 1;
-inline constexpr double kFrame = 1.0 / 30.0;
+inline constexpr double kFrame = testing_support::GameplayWorld::kFrame;
 
 std::string LevelPath(int level);
 
 class ContentWorld {
  public:
-  ContentWorld();
-
   // Writes "CurrentLevel" (and unlocks it) and loads the gameplay scene, as the menu's level start does.
-  void LoadLevel(int level);
+  void LoadLevel(int level) { world.LoadLevel(level); }
 
-  eng::GameObject* At(const std::string& path) { return world.engine.FindByPath(path); }
-  bool Shown(const std::string& path);
+  eng::GameObject* At(const std::string& path) { return world.At(path); }
+  bool Shown(const std::string& path) { return world.Shown(path); }
   bool Active(const std::string& path);
   // A tap on the button at `path`, then one frame.
   bool Press(const std::string& path);
@@ -39,11 +37,11 @@ class ContentWorld {
   bool RunUntil(const std::function<bool()>& done, double seconds) { return world.RunUntil(done, seconds, kFrame); }
 
   LevelHandeler* Level() const;
-  TaskHandeler* Tasks(int level);
+  TaskHandeler* Tasks(int level) { return world.Tasks(level); }
   // Error lines logged so far.
   std::vector<std::string> Errors();
 
-  testing_support::GameWorld world;
+  testing_support::GameplayWorld world;
 };
 
 // What a play-through did, for the checks of a test.

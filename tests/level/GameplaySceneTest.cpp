@@ -5,7 +5,6 @@
 #include "level/LevelComplete.h"
 
 #include "ads/AdsManager.h"
-#include "app/GameApp.h"
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
@@ -14,44 +13,26 @@
 #include "platform/ui/WorldInput.h"
 #include "state/Keys.h"
 #include "tests/level/LevelWorld.h"
-#include "tests/support/scenes/SceneServices.h"
+#include "tests/support/scenes/GameplayWorld.h"
 
 namespace {
 
 namespace ctl = sdk::controllers;
-constexpr double kFrame = 1.0 / 30.0;
+constexpr double kFrame = testing_support::GameplayWorld::kFrame;
 
 class GameplaySceneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    world.log().SetEchoLevel(eng::LogLevel::Error);
-    app::RegisterAllTypes();
-    std::string error;
-    ASSERT_TRUE(world.InstallBuildList(&error)) << error;
-    testing_support::AddSceneServices(world.engine);
-    world.engine.Step(kFrame);
-  }
+  void SetUp() override { world.log().SetEchoLevel(eng::LogLevel::Error); }
 
   // Loads the gameplay scene as the menu does: "CurrentLevel" first, then scene 2.
   void LoadLevel(int level) {
-    Keys::CurrentLevel.Set(level);
-    Keys::OpneLevels.Set(level);
-    Keys::Volume.Set(1.0f);
-    eng::SceneManager::LoadScene(2);
-    world.engine.Step(kFrame);
-    world.engine.Step(kFrame);
+    world.LoadLevel(level);
     ASSERT_TRUE(LevelHandeler::InstanceLevelH) << "the gameplay scene did not load";
   }
 
-  eng::GameObject* At(const std::string& path) { return world.engine.FindByPath(path); }
-  bool Shown(const std::string& path) {
-    eng::GameObject* o = At(path);
-    return o && eng::IsShown(*o);
-  }
-  TaskHandeler* Tasks(int level) {
-    eng::GameObject* root = At("Levels/Level" + std::to_string(level));
-    return root ? root->GetComponent<TaskHandeler>() : nullptr;
-  }
+  eng::GameObject* At(const std::string& path) { return world.At(path); }
+  bool Shown(const std::string& path) { return world.Shown(path); }
+  TaskHandeler* Tasks(int level) { return world.Tasks(level); }
 
   // Walks the player (or drives the car) toward the object at `path` until `done` holds.
   bool GoTo(const std::string& path, bool driving, const std::function<bool()>& done, double timeout = 60) {
@@ -79,7 +60,7 @@ class GameplaySceneTest : public ::testing::Test {
     return r;
   }
 
-  testing_support::GameWorld world;
+  testing_support::GameplayWorld world;
 };
 
 TEST_F(GameplaySceneTest, LevelZeroPlaysFromStartToTheCompletionPanel) {
