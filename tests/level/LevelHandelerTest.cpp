@@ -58,11 +58,11 @@ TEST_P(NextLevelTest, StepsTheStoredLevelAndLoadsTheGameplaySceneOnce) {
 
   // The bar fills in about 3.3 s and the scene loads 3 s later, once.
   rig.Run(6.0);
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 0);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 0);
   EXPECT_GT(level().loadingValue(), 1.0f);
   EXPECT_FLOAT_EQ(rig.slider->value(), 1.0f);
   rig.Run(0.6);
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 1);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 1);
   EXPECT_EQ(Keys::CurrentLevel.Get(), current);
 }
 
@@ -226,7 +226,7 @@ TEST_F(LevelHandelerTest, RestartAndHomeLoadAtOnce) {
   level().BtnRestart();
   EXPECT_EQ(eng::Time::timeScale(), 1.0f);
   rig.Start();
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 1);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 1);
 }
 
 TEST_F(LevelHandelerTest, HomeLoadsTheMenuAndLeavesTheTimeScaleToIt) {
@@ -235,8 +235,8 @@ TEST_F(LevelHandelerTest, HomeLoadsTheMenuAndLeavesTheTimeScaleToIt) {
   level().BtnHome();
   EXPECT_EQ(eng::Time::timeScale(), 0.0f);
   rig.Start();
-  EXPECT_EQ(rig.scenes.loads["MainMenu"], 1);
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 0);
+  EXPECT_EQ(rig.scenes.builds["MainMenu"], 1);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 0);
 }
 
 TEST_F(LevelHandelerTest, PlayLevelStoresLevelTwoAndLoadsThroughTheBarAtTheCurrentTimeScale) {
@@ -250,9 +250,9 @@ TEST_F(LevelHandelerTest, PlayLevelStoresLevelTwoAndLoadsThroughTheBarAtTheCurre
   EXPECT_EQ(eng::Time::timeScale(), 0.5f);
   // At half speed the 6.3 s of game time take 12.6 s.
   rig.Run(12.0);
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 0);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 0);
   rig.Run(1.0);
-  EXPECT_EQ(rig.scenes.loads["Gameplay"], 1);
+  EXPECT_EQ(rig.scenes.builds["Gameplay"], 1);
 }
 
 // ---- scene operations on the player --------------------------------------------------------------------------

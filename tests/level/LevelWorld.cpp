@@ -13,17 +13,6 @@
 
 namespace leveltest {
 
-void SceneCounter::Install(eng::Engine& engine) {
-  eng::SceneSource src;
-  src.buildList = {"Splash", "MainMenu", "Gameplay"};
-  src.Prepare = [](const std::string&, std::string&) { return true; };
-  src.Build = [this](const std::string& name, eng::Scene&, std::string&) {
-    ++loads[name];
-    return true;
-  };
-  engine.SetSceneSource(std::move(src));
-}
-
 eng::GameObject* LevelRig::Make(const std::string& name, bool active, eng::GameObject* parent) {
   eng::GameObject* o = world.Create(name, parent ? &parent->transform() : nullptr);
   if (!active) o->SetActive(false);

@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the level tests: every type registered once, a world with an in-memory store, empty
-// stand-in scenes that count their loads, and a level controller wired to the panels it drives.
+// Shared set-up of the level tests: every type registered once, a world with an in-memory store, the
+// stand-in scenes of tests/support (counting their builds), and a level controller wired to the panels it
+// drives.
 #include <functional>
 #include <map>
 #include <string>
@@ -17,12 +18,6 @@ class Slider;
 
 namespace leveltest {
 
-// Scenes 0..2 (and the named sub-scenes) as empty scenes; `loads` counts each load by name.
-struct SceneCounter {
-  std::map<std::string, int> loads;
-  void Install(eng::Engine& engine);
-};
-
 // A level controller with `levelCount` inactive level roots ("Level0"...), the panels, texts and UI roots
 // it drives, an AdsManager and a LabAnalytics. `wire` runs before anything wakes (to set fields that the
 // controller's creation step reads); everything wakes when the constructor returns. Start() (one frame)
@@ -36,7 +31,7 @@ struct LevelRig {
   eng::GameObject* Make(const std::string& name, bool active = true, eng::GameObject* parent = nullptr);
 
   testing_support::GameWorld& world;
-  SceneCounter scenes;
+  testing_support::StandInScenes scenes;
   LevelHandeler* level = nullptr;
   std::vector<eng::GameObject*> roots;
   eng::Text* scoreText = nullptr;

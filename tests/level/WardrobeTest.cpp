@@ -344,7 +344,7 @@ TEST_P(ClothChangeTest, HandsTheLevelsCharacterToTheMenu) {
   w.l().BtnClothChange();
   EXPECT_EQ(Keys::ClothChange.Get(), GetParam().expect);
   w.rig.Start();
-  EXPECT_EQ(w.rig.scenes.loads["MainMenu"], 1);
+  EXPECT_EQ(w.rig.scenes.builds["MainMenu"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClothChangeTest,
@@ -358,7 +358,7 @@ TEST_F(WardrobeTest, ClothChangeWithoutActiveLevelRootStaysInTheLevel) {
   w.l().BtnClothChange();
   w.rig.Start();
   EXPECT_EQ(Keys::ClothChange.Get(), 5);
-  EXPECT_EQ(w.rig.scenes.loads["MainMenu"], 0);
+  EXPECT_EQ(w.rig.scenes.builds["MainMenu"], 0);
 }
 
 // ---- preview copy, tabs, dress and animation swaps --------------------------------------------------------------

@@ -1,6 +1,5 @@
 #pragma once
-// The one test world (tests/support/GameWorld.h) with a scene source whose scenes hold one empty marker
-// object each, counting how often each scene was built.
+// The one test world (tests/support/GameWorld.h) with the stand-in scenes, counting how often each was built.
 #include <map>
 #include <string>
 
@@ -8,24 +7,10 @@
 
 struct World : testing_support::GameWorld {
   eng::Engine& e = engine;
-  std::map<std::string, int> builds;
+  testing_support::StandInScenes scenes;
+  std::map<std::string, int>& builds = scenes.builds;
 
-  World() {
-    eng::SceneSource src;
-    src.buildList = {"Splash", "MainMenu", "Gameplay"};
-    src.Prepare = [](const std::string& name, std::string& error) {
-      if (name == "Splash" || name == "MainMenu" || name == "Gameplay" || name == "House" || name == "Hospital")
-        return true;
-      error = "no scene named " + name;
-      return false;
-    };
-    src.Build = [this](const std::string& name, eng::Scene& scene, std::string&) {
-      ++builds[name];
-      e.CreateGameObjectIn(name + "Root", &scene, nullptr);
-      return true;
-    };
-    e.SetSceneSource(std::move(src));
-  }
+  World() { scenes.Install(engine); }
 
   std::string activeScene() const { return e.activeScene() ? e.activeScene()->name : ""; }
   bool loaded(const std::string& name) const { return e.GetSceneByName(name) != nullptr; }

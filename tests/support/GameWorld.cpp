@@ -56,6 +56,23 @@ std::vector<std::string> GameWorld::LoadSceneText(const std::string& json, const
   return ctx.errors;
 }
 
+void StandInScenes::Install(eng::Engine& engine) {
+  eng::SceneSource src;
+  src.buildList = {"Splash", "MainMenu", "Gameplay"};
+  src.Prepare = [](const std::string& name, std::string& error) {
+    if (name == "Splash" || name == "MainMenu" || name == "Gameplay" || name == "House" || name == "Hospital")
+      return true;
+    error = "no scene named " + name;
+    return false;
+  };
+  src.Build = [this, &engine](const std::string& name, eng::Scene& scene, std::string&) {
+    ++builds[name];
+    engine.CreateGameObjectIn(name + "Root", &scene, nullptr);
+    return true;
+  };
+  engine.SetSceneSource(std::move(src));
+}
+
 bool GameWorld::InstallBuildList(std::string* error) {
   std::string e;
   bool ok = library_.LoadBuildList(RepoRoot() + "/assets/scenes/build.json", e);

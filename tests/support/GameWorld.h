@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: one engine with an in-memory settings store, a data folder of its own (removed with the
 // world), a random source of seed 1, quiet logging, the repository's asset folder, and helpers to build objects or load scenes from JSON text or asset files.
+#include <map>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -16,6 +17,13 @@ struct TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   std::string path;
+};
+
+// Stand-ins for the shipped scenes: scenes 0..2 and the sub-scenes "House" and "Hospital", each built as
+// one empty marker object "<name>Root"; `builds` counts the builds by name. Other names are refused.
+struct StandInScenes {
+  std::map<std::string, int> builds;
+  void Install(eng::Engine& engine);
 };
 
 class GameWorld {
