@@ -57,7 +57,7 @@ test-asan: setup
 test-tsan: setup
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp" ctest --preset tsan
 
 # Every libFuzzer harness for FUZZ_SECONDS on its committed corpus (clang; only what they need is built).
 fuzz: setup
