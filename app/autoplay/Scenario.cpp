@@ -804,28 +804,21 @@ bool Scenario::Parse(const std::string& text, Scenario& out, std::string& error)
       error = fmt::format("unknown member \"{}\" (description, device, scene, store, frame, networks, steps)", name);
       return false;
     }
-  if (const io::Data* networks = doc.Get("networks")) {
-    if (!networks->isString() || networks->asString().empty()) {
-      error = "\"networks\" must be the path of an advertising network profile";
+  // An optional member that, when present, must be a non-empty string.
+  auto name = [&](const char* member, const char* what, std::string& out) {
+    const io::Data* value = doc.Get(member);
+    if (!value) return true;
+    if (!value->isString() || value->asString().empty()) {
+      error = fmt::format("\"{}\" must be {}", member, what);
       return false;
     }
-    s.networks = networks->asString();
-  }
-  if (const io::Data* scene = doc.Get("scene")) {
-    if (!scene->isString() || scene->asString().empty()) {
-      error = "\"scene\" must be the name of a scene in the build list";
-      return false;
-    }
-    s.scene = scene->asString();
-  }
+    out = value->asString();
+    return true;
+  };
+  if (!name("networks", "the path of an advertising network profile", s.networks)) return false;
+  if (!name("scene", "the name of a scene in the build list", s.scene)) return false;
   s.description = doc.GetString("description");
-  if (const io::Data* device = doc.Get("device")) {
-    if (!device->isString() || device->asString().empty()) {
-      error = "\"device\" must be the path of a device profile";
-      return false;
-    }
-    s.device = device->asString();
-  }
+  if (!name("device", "the path of a device profile", s.device)) return false;
   if (const io::Data* store = doc.Get("store")) {
     if (!store->isObject()) {
       error = "\"store\" must be an object of entries";
