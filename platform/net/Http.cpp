@@ -131,6 +131,14 @@ class HttpWorker {
     else curl_multi_wakeup(multi_);
   }
 
+  void CloseConnections() {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) return;
+    const int asked = ++closesAsked_;
+    curl_multi_wakeup(multi_);
+    closed_.wait(lock, [&] { return closesDone_ >= asked; });
+  }
+
   void Abort(std::shared_ptr<HttpRequest> request) {
     std::lock_guard lock(mutex_);
     if (!thread_.joinable()) return;
@@ -146,8 +154,13 @@ class HttpWorker {
       curl_multi_wakeup(multi_);
     }
     thread_.join();
-    curl_multi_cleanup(multi_);
-    multi_ = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      curl_multi_cleanup(multi_);  // and with it the connections
+      multi_ = nullptr;
+      closesDone_ = closesAsked_;
+    }
+    closed_.notify_all();
     // Requests still in flight are released here, on the owner's thread, not on the worker.
     transfers_.clear();
     incoming_.clear();
@@ -173,10 +186,31 @@ class HttpWorker {
     thread_ = std::thread([this] { Run(); });
   }
 
+  // The open connections belong to the multi handle: a new one starts without them. Transfers under
+  // way start over on the new handle, from an empty answer.
+  void Reconnect() {
+    for (auto& [easy, t] : transfers_) {
+      curl_multi_remove_handle(multi_, easy);
+      t->body.clear();
+      t->statusLine.clear();
+      t->overCap = false;
+      t->errorBuffer[0] = '\0';
+    }
+    CURLM* fresh = curl_multi_init();
+    {
+      std::lock_guard lock(mutex_);
+      curl_multi_setopt(fresh, CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
+      curl_multi_cleanup(multi_);
+      multi_ = fresh;  // others only wake it, under the same lock
+    }
+    for (auto& [easy, t] : transfers_) curl_multi_add_handle(multi_, easy);
+  }
+
   void Run() {
     for (;;) {
       std::vector<Job> jobs;
       std::vector<std::shared_ptr<HttpRequest>> aborts;
+      int closes = 0;
       {
         std::lock_guard lock(mutex_);
         if (stop_) break;
@@ -186,6 +220,15 @@ class HttpWorker {
           curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
           settingsChanged_ = false;
         }
+        closes = closesAsked_;
+      }
+      if (closes > closesDone_) {
+        Reconnect();
+        {
+          std::lock_guard lock(mutex_);
+          closesDone_ = closes;
+        }
+        closed_.notify_all();
       }
       for (Job& job : jobs) Begin(std::move(job));
       for (auto& r : aborts) AbortTransfer(r.get());
@@ -302,6 +345,9 @@ class HttpWorker {
   bool stop_ = false;
   std::vector<Job> incoming_;
   std::vector<std::shared_ptr<HttpRequest>> aborts_;
+  int closesAsked_ = 0;
+  int closesDone_ = 0;
+  std::condition_variable closed_;
   std::atomic<size_t> inFlight_{0};
   CURLM* multi_ = nullptr;
   std::thread thread_;
@@ -345,6 +391,7 @@ bool HttpClient::WaitIdle(double maxSeconds) const {
   }
   return true;
 }
+void HttpClient::CloseConnections() { worker_->CloseConnections(); }
 void HttpClient::SetReachability(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
 std::string UrlEncode(std::string_view value) {

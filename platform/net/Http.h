@@ -8,7 +8,8 @@
 //   if (req->result() == eng::HttpResult::Success) Use(req->text()); else LogError(req->error());
 //
 // Only http and https addresses are followed (also across redirects); https checks the server against the
-// system's certificate store. Timeouts and a cap on the answer size always apply.
+// system's certificate store. Timeouts and a cap on the answer size always apply. Connections stay open
+// between requests (keep-alive) for as long as the client lives.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -113,6 +114,9 @@ class HttpClient {
   // been handed over, so that an answer arrives in the frame after its request however loaded the
   // machine is. Returns whether none is left in flight.
   bool WaitIdle(double maxSeconds) const;
+  // Closes the connections kept open for later requests (in-flight requests go on over new ones); returns
+  // once they are closed. A server that goes away calls it, so that it never waits for an idle client.
+  void CloseConnections();
   // World side: whether the device has a network, asked at each Get on the calling thread. While it
   // answers false, requests fail with ConnectionError "Network is unreachable" as they would on a phone.
   void SetReachability(std::function<bool()> reachable);

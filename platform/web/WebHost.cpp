@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -81,11 +82,15 @@ struct WebHost::Impl {
     res.set_content(body, ContentType(file));
   }
 
-  bool Listen(std::string* error) {
-    // A few workers are plenty for one session; every answer closes its connection, so stopping never
-    // waits for an idle client.
-    server.new_task_queue = [] { return new httplib::ThreadPool(2); };
-    server.set_keep_alive_max_count(1);
+  // `connections`: how many the client opens at most at once. Each open connection holds a worker while
+  // it waits for its next request, so there is one worker for each.
+  bool Listen(size_t connections, std::string* error) {
+    server.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
+    // A session's requests reuse its connections; the client closes them before the host stops. One
+    // opened again by a request still on its way then holds the stop up a second at most.
+    server.set_keep_alive_max_count(100000);
+    server.set_keep_alive_timeout(1);
+    server.set_tcp_nodelay(true);
     // Answers go uncompressed: a loopback hop gains nothing, and brotli on every document cost more
     // than the rest of the request. The request object is httplib's own, not a constant.
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -112,6 +117,9 @@ struct WebHost::Impl {
 WebHost::WebHost() : impl_(std::make_unique<Impl>()) {}
 
 WebHost::~WebHost() {
+  // The server would otherwise wait for the client's idle connections to time out.
+  if (engine_)
+    if (auto* http = engine_->TryService<HttpClient>()) http->CloseConnections();
   if (impl_->thread.joinable()) {
     impl_->server.stop();
     impl_->thread.join();
@@ -129,9 +137,11 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error)
     std::lock_guard lock(impl_->mutex);
     impl_->root = canonical;
   }
-  if (!running() && !impl_->Listen(error)) return false;
   HttpClient& http = engine.EnsureService<HttpClient>();
   HttpSettings settings = http.settings();
+  const auto connections = static_cast<size_t>(std::max(2L, settings.maxConnectionsPerHost));
+  if (!running() && !impl_->Listen(connections, error)) return false;
+  engine_ = &engine;
   std::string route = std::string(kHost) + ":80:127.0.0.1:" + std::to_string(impl_->port);
   std::erase_if(settings.connectTo, [](const std::string& r) { return r.rfind(std::string(kHost) + ":", 0) == 0; });
   settings.connectTo.push_back(route);

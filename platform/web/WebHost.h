@@ -8,7 +8,9 @@
 // and the engine's HTTP client connects that host name to the port, so the game goes through the real
 // HTTP path and an address configured to a real server is used as it is. While the device has no
 // network, requests fail as on a phone (the client's reachability gate, see HttpClient::SetReachability).
-// Only regular files inside the folder are served; any other path answers 404. One per engine (service).
+// Only regular files inside the folder are served; any other path answers 404. Connections stay open between
+// requests; on going away the host has the engine's client close them. One per engine (service), destroyed
+// before its engine.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ class WebHost {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  Engine* engine_ = nullptr;  // whose client connects here
 };
 
 }  // namespace eng

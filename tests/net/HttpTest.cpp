@@ -169,6 +169,25 @@ TEST_F(HttpTest, AbortedRequestCompletesWithAnError) {
   EXPECT_EQ(req->error(), "Request aborted");
 }
 
+// A server about to go away has the client close its connections; what is on the wire starts over.
+TEST_F(HttpTest, ClosingTheConnectionsLetsRequestsInFlightFinishOverNewOnes) {
+  http().CloseConnections();  // nothing started yet: nothing to close
+  server.Serve("/fast", "quick");
+  server.Slow("/slow", 0.3, "late");
+  auto first = http().Get(server.Url("/fast"));
+  ASSERT_TRUE(Finish(first));
+  auto slow = http().Get(server.Url("/slow"));
+  while (server.Hits("/slow") == 0) std::this_thread::sleep_for(1ms);
+  http().CloseConnections();
+  ASSERT_TRUE(Finish(slow));
+  EXPECT_EQ(slow->result(), HttpResult::Success) << slow->error();
+  EXPECT_EQ(slow->text(), "late");
+  EXPECT_EQ(server.Hits("/slow"), 2);
+  auto again = http().Get(server.Url("/fast"));
+  ASSERT_TRUE(Finish(again));
+  EXPECT_EQ(again->text(), "quick");
+}
+
 TEST(HttpShutdown, EngineGoesAwayWithRequestsInFlight) {
   eng::TestServer server;
   server.Slow("/slow", 3, "late");
