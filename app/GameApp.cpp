@@ -142,7 +142,7 @@ bool GameApp::StartWebHost(std::string& error) {
   std::string webRoot = options_.assetsDir + "/web";
   if (!std::filesystem::is_directory(webRoot)) return true;  // an asset folder without the maker's servers
   eng::WebHost& host = engine_->EnsureService<eng::WebHost>();
-  if (!host.Start(*engine_, webRoot, &error)) return false;
+  if (!host.Start(*engine_, webRoot, &error, options_.webWire)) return false;
   if (!remote.empty()) host.Override(kRemoteTemplatePath, remote);
   sdk::firebase::RemoteConfig::Get().SetTemplateSource(eng::WebHost::Url(kRemoteTemplatePath));
   return true;

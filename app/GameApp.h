@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/io/SceneFile.h"
+#include "platform/web/WebHost.h"
 
 namespace app {
 
@@ -18,6 +19,8 @@ struct Options {
   std::string remoteFile;  // empty: the web host's remote-settings template; else this template instead
   std::string networksFile;  // empty: assets/ads/networks.json (the built-in profile when absent)
   uint64_t seed = 1;
+  // How the session reaches the maker's web host: over loopback HTTP, or handed over in process (fleets).
+  eng::WebHost::Wire webWire = eng::WebHost::Wire::Loopback;
 };
 
 // Registers every component, struct and asset type of the platform and the game (once per process).

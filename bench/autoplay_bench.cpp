@@ -63,13 +63,16 @@ int64_t AdvertsWatched(eng::Engine& engine) {
 }
 
 // One session from a fresh install: boot, scene 0, play `levels`; the data folder is removed afterwards.
+using Wire = eng::WebHost::Wire;
+
 bool PlaySession(const char* levels, const std::string& tag, autoplay::PlayResult& result, std::string& error,
-                 int64_t* adverts = nullptr) {
+                 int64_t* adverts = nullptr, Wire wire = Wire::Loopback) {
   std::filesystem::path data = FreshDataDir(tag);
   bool ok = false;
   {
     app::Options options;
     options.dataDir = data.string();
+    options.webWire = wire;
     app::GameApp game(options);
     if (game.Boot(error)) {
       game.engine().log().SetEchoLevel(eng::LogLevel::Off);
@@ -114,18 +117,20 @@ void BM_AutoplayAllLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Fresh install -> menu -> level 0 completed, sessions one after another on this thread.
+// Fresh install -> menu -> level 0 completed, sessions one after another on this thread; the argument is
+// the web host's wire (0 loopback, 1 in process).
 void BM_SessionsPerCoreSecond(benchmark::State& state) {
+  const Wire wire = state.range(0) ? Wire::InProcess : Wire::Loopback;
   std::string error;
   autoplay::PlayResult r;
-  if (!PlaySession("0", "warm", r, error)) {  // the first session of a process also pays for start-up
+  if (!PlaySession("0", "warm", r, error, nullptr, wire)) {  // the first session of a process also pays for start-up
     state.SkipWithError(error.c_str());
     return;
   }
   double cpu = 0;
   for (auto _ : state) {
     double before = ProcessCpuSeconds();
-    if (!PlaySession("0", "level0", r, error)) {
+    if (!PlaySession("0", "level0", r, error, nullptr, wire)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -133,11 +138,11 @@ void BM_SessionsPerCoreSecond(benchmark::State& state) {
   }
   state.counters["sessions_per_core_s"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0;
 }
-BENCHMARK(BM_SessionsPerCoreSecond)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SessionsPerCoreSecond)->ArgName("in_process")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Runs `sessions` level-0 sessions on `threads` threads (each thread takes the next session when it is
 // free); false with the first error.
-bool RunFleet(int sessions, int threads, std::string& error) {
+bool RunFleet(int sessions, int threads, std::string& error, Wire wire = Wire::Loopback) {
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
   std::string firstError;
@@ -147,7 +152,7 @@ bool RunFleet(int sessions, int threads, std::string& error) {
       for (int i = next++; i < sessions && !failed; i = next++) {
         autoplay::PlayResult r;
         std::string e;
-        if (!PlaySession("0", "fleet", r, e) && !failed.exchange(true)) firstError = e;
+        if (!PlaySession("0", "fleet", r, e, nullptr, wire) && !failed.exchange(true)) firstError = e;
       }
     });
   for (auto& th : pool) th.join();
@@ -155,19 +160,20 @@ bool RunFleet(int sessions, int threads, std::string& error) {
   return !failed;
 }
 
-// A fleet in one process: args are {sessions, threads}.
+// A fleet in one process: args are {sessions, threads, wire (0 loopback, 1 in process)}.
 void BM_Fleet(benchmark::State& state) {
   const int sessions = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+  const Wire wire = state.range(2) ? Wire::InProcess : Wire::Loopback;
   std::string error;
   autoplay::PlayResult r;
-  if (!PlaySession("0", "warm", r, error)) {
+  if (!PlaySession("0", "warm", r, error, nullptr, wire)) {
     state.SkipWithError(error.c_str());
     return;
   }
   double cpu = 0;
   for (auto _ : state) {
     double before = ProcessCpuSeconds();
-    if (!RunFleet(sessions, threads, error)) {
+    if (!RunFleet(sessions, threads, error, wire)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -176,7 +182,7 @@ void BM_Fleet(benchmark::State& state) {
   state.counters["sessions_per_core_s"] =
       cpu > 0 ? static_cast<double>(state.iterations()) * sessions / cpu : 0;
 }
-BENCHMARK(BM_Fleet)->Args({32, 4})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Fleet)->ArgNames({"sessions", "threads", "in_process"})->Args({32, 4, 0})->Args({32, 4, 1})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Peak memory with one session, then with 1 + `extra` sessions at the same time; the difference per extra
 // session is what each further session of a fleet costs.

@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
   cli.add_option("--assets", options.assetsDir, "asset folder");
   cli.add_option("--remote", options.remoteFile, "remote settings template (Firebase Remote Config format) in place of the maker's");
   cli.add_option("--networks", options.networksFile, "behaviour profile of the simulated advertising networks (default: assets/ads/networks.json)");
+  std::string webWire = "loopback";
+  cli.add_option("--web-host", webWire, "how the game reaches the maker's web host: loopback (HTTP over 127.0.0.1) or in-process (no socket)")
+      ->check(CLI::IsMember({"loopback", "in-process"}))
+      ->capture_default_str();
 
   auto* prefs = cli.add_subcommand("prefs", "read and edit the settings store of a data folder");
   std::vector<std::string> prefsArgs;
@@ -145,6 +149,7 @@ int main(int argc, char** argv) {
     int code = cli.exit(e);
     return code == 0 ? 0 : 2;
   }
+  options.webWire = webWire == "in-process" ? eng::WebHost::Wire::InProcess : eng::WebHost::Wire::Loopback;
 
   if (*autoplayCmd) {
     std::string error;

@@ -109,10 +109,13 @@ class HttpWorker {
   }
   size_t inFlight() const { return inFlight_.load(); }
 
-  // Completes a request that never reaches the network, on the main thread like every other.
-  void Fail(std::shared_ptr<HttpRequest> request, HttpRequest::Outcome outcome) {
-    ++inFlight_;
-    Post(std::move(request), std::move(outcome));
+  // Completes a request that never reaches the network (refused at once, or answered in process) on the
+  // main thread like every other; an Abort asked before the main thread takes it in wins.
+  void Deliver(std::shared_ptr<HttpRequest> request, HttpRequest::Outcome outcome) {
+    mainThread_->Post([request = std::move(request), outcome = std::move(outcome)]() mutable {
+      if (request->abortAsked_) outcome = {HttpResult::ConnectionError, 0, {}, "Request aborted"};
+      request->Finish(std::move(outcome));
+    });
   }
 
   void Add(std::shared_ptr<HttpRequest> request, const HttpOptions& options) {
@@ -357,6 +360,7 @@ class HttpWorker {
 
 void HttpRequest::Abort() {
   if (isDone()) return;
+  abortAsked_ = true;
   if (auto worker = worker_.lock()) worker->Abort(shared_from_this());
 }
 
@@ -370,9 +374,10 @@ HttpClient::~HttpClient() { worker_->Stop(); }
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, HttpOptions options) {
   auto request = std::make_shared<HttpRequest>(std::move(url));
   if (reachable_ && !reachable_()) {
-    worker_->Fail(request, {HttpResult::ConnectionError, 0, {}, "Network is unreachable"});
+    worker_->Deliver(request, {HttpResult::ConnectionError, 0, {}, "Network is unreachable"});
     return request;
   }
+  if (!inProcess_.empty() && AnswerInProcess(request, options)) return request;
   request->worker_ = worker_;
   worker_->Add(request, options);
   return request;
@@ -392,6 +397,66 @@ bool HttpClient::WaitIdle(double maxSeconds) const {
   return true;
 }
 void HttpClient::CloseConnections() { worker_->CloseConnections(); }
+void HttpClient::ServeInProcess(std::string host, InProcessServer server) {
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::erase_if(inProcess_, [&](const auto& route) { return route.first == host; });
+  if (server) inProcess_.emplace_back(std::move(host), std::move(server));
+}
+
+bool HttpClient::AnswerInProcess(const std::shared_ptr<HttpRequest>& request, const HttpOptions& options) {
+  const InProcessServer* server = nullptr;
+  std::string path;
+  {
+    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // curl's own parser, so an address means here what it means on the wire.
+    CURLU* url = curl_url();
+    if (!url) return false;
+    char* part = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, request->url().c_str(), 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && std::string_view(part) == "http") {
+      curl_free(part);
+      part = nullptr;
+      std::string host;
+      if (curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = part;
+      curl_free(part);
+      part = nullptr;
+      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string port;
+      if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = part;
+      curl_free(part);
+      part = nullptr;
+      for (const auto& [name, answer] : inProcess_)
+        if (name == host && port == "80") server = &answer;
+      if (server && curl_url_get(url, CURLUPART_PATH, &part, CURLU_URLDECODE) == CURLUE_OK) path = part;
+    }
+    curl_free(part);
+    curl_url_cleanup(url);
+  }
+  if (!server) return false;
+
+  HttpAnswer answer = (*server)(path);
+  HttpRequest::Outcome out;
+  const size_t cap = options.maxBodyBytes > 0 ? options.maxBodyBytes : settings().maxBodyBytes;
+  out.responseCode = answer.status;
+  if (answer.status <= 0) {
+    out.result = HttpResult::ConnectionError;
+    out.error = answer.body.empty() ? "Couldn't connect to server" : std::move(answer.body);
+  } else if (answer.body.size() > cap) {
+    out.result = HttpResult::DataProcessingError;
+    out.error = "Response is larger than the limit of " + std::to_string(cap) + " bytes";
+  } else if (answer.status >= 400) {
+    out.result = HttpResult::ProtocolError;
+    out.error = "HTTP/1.1 " + std::to_string(answer.status) + (answer.reason.empty() ? "" : " " + answer.reason);
+    out.body = std::move(answer.body);
+  } else {
+    out.result = HttpResult::Success;
+    out.body = std::move(answer.body);
+  }
+  // Taken in at the start of the next frame, as an answer from the wire is; an Abort before then wins.
+  worker_->Deliver(request, std::move(out));
+  return true;
+}
+
 void HttpClient::SetReachability(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
 std::string UrlEncode(std::string_view value) {

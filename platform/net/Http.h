@@ -76,7 +76,18 @@ class HttpRequest : public AsyncOperation, public std::enable_shared_from_this<H
   std::string body_;
   std::string error_;
   std::weak_ptr<HttpWorker> worker_;
+  bool abortAsked_ = false;  // in-process answers: checked when the posted answer is taken in
 };
+
+// What an in-process server answers (see HttpClient::ServeInProcess). A status of 0 is no answer at all:
+// the request fails with ConnectionError and `body` as the reason.
+struct HttpAnswer {
+  long status = 200;
+  std::string reason;  // "Not Found": the error of a status of 400 or above reads "HTTP/1.1 404 Not Found"
+  std::string body;
+};
+// Called with the request's path, percent-decoded, without query or fragment.
+using InProcessServer = std::function<HttpAnswer(const std::string& path)>;
 
 // Client-wide limits, safe by default.
 struct HttpSettings {
@@ -117,13 +128,21 @@ class HttpClient {
   // Closes the connections kept open for later requests (in-flight requests go on over new ones); returns
   // once they are closed. A server that goes away calls it, so that it never waits for an idle client.
   void CloseConnections();
+  // World side: requests to http://`host`/... (port 80) are answered by `server` on the calling thread
+  // instead of going out on a socket, and complete at the start of the next frame like every other; the
+  // reachability gate, the size cap and the error statuses apply as on the wire. An empty `server` takes
+  // the route away. Main thread only, as Get.
+  void ServeInProcess(std::string host, InProcessServer server);
   // World side: whether the device has a network, asked at each Get on the calling thread. While it
   // answers false, requests fail with ConnectionError "Network is unreachable" as they would on a phone.
   void SetReachability(std::function<bool()> reachable);
 
  private:
+  // The in-process answer to `request`, when its host has a route.
+  bool AnswerInProcess(const std::shared_ptr<HttpRequest>& request, const HttpOptions& options);
   std::shared_ptr<HttpWorker> worker_;
   std::function<bool()> reachable_;
+  std::vector<std::pair<std::string, InProcessServer>> inProcess_;
 };
 
 // Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~"), so the

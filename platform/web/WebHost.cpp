@@ -62,24 +62,32 @@ struct WebHost::Impl {
   fs::path root;
   std::map<std::string, std::string> overrides;
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  // One request, whichever wire it came on.
+  HttpAnswer Answer(const std::string& path, std::string& contentType) {
     ++requests;
     fs::path file;
     {
       std::lock_guard lock(mutex);
-      if (auto it = overrides.find(req.path); it != overrides.end()) {
-        res.set_content(it->second, ContentType(req.path));
-        return;
+      if (auto it = overrides.find(path); it != overrides.end()) {
+        contentType = ContentType(path);
+        return {200, {}, it->second};
       }
-      file = Resolve(root, req.path);
+      file = Resolve(root, path);
     }
     std::string body, why;
     if (file.empty() || !io::ReadFile(file.string(), body, why)) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain");
-      return;
+      contentType = "text/plain";
+      return {404, "Not Found", "Not Found"};
     }
-    res.set_content(body, ContentType(file));
+    contentType = ContentType(file);
+    return {200, {}, std::move(body)};
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    std::string contentType;
+    HttpAnswer answer = Answer(req.path, contentType);
+    res.status = static_cast<int>(answer.status);
+    res.set_content(std::move(answer.body), contentType);
   }
 
   // `connections`: how many the client opens at most at once. Each open connection holds a worker while
@@ -114,19 +122,26 @@ struct WebHost::Impl {
   }
 };
 
-WebHost::WebHost() : impl_(std::make_unique<Impl>()) {}
+WebHost::WebHost() : impl_(std::make_shared<Impl>()) {}
 
 WebHost::~WebHost() {
-  // The server would otherwise wait for the client's idle connections to time out.
   if (engine_)
-    if (auto* http = engine_->TryService<HttpClient>()) http->CloseConnections();
+    if (auto* http = engine_->TryService<HttpClient>()) {
+      if (wire_ == Wire::InProcess) http->ServeInProcess(std::string(kHost), {});
+      // The server would otherwise wait for the client's idle connections to time out.
+      else http->CloseConnections();
+    }
   if (impl_->thread.joinable()) {
     impl_->server.stop();
     impl_->thread.join();
   }
 }
 
-bool WebHost::Start(Engine& engine, const std::string& root, std::string* error) {
+bool WebHost::Start(Engine& engine, const std::string& root, std::string* error, Wire wire) {
+  if (engine_ && wire != wire_) {
+    if (error) *error = "web host: already serving on the other wire";
+    return false;
+  }
   std::error_code ec;
   fs::path canonical = fs::canonical(root, ec);
   if (ec || !fs::is_directory(canonical, ec)) {
@@ -138,10 +153,23 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error)
     impl_->root = canonical;
   }
   HttpClient& http = engine.EnsureService<HttpClient>();
+  if (wire == Wire::InProcess) {
+    engine_ = &engine;
+    wire_ = wire;
+    std::weak_ptr<Impl> impl = impl_;
+    http.ServeInProcess(std::string(kHost), [impl](const std::string& path) -> HttpAnswer {
+      auto host = impl.lock();
+      if (!host) return {0, {}, "Couldn't connect to server"};
+      std::string contentType;
+      return host->Answer(path, contentType);
+    });
+    return true;
+  }
   HttpSettings settings = http.settings();
   const auto connections = static_cast<size_t>(std::max(2L, settings.maxConnectionsPerHost));
-  if (!running() && !impl_->Listen(connections, error)) return false;
+  if (impl_->port <= 0 && !impl_->Listen(connections, error)) return false;
   engine_ = &engine;
+  wire_ = wire;
   std::string route = std::string(kHost) + ":80:127.0.0.1:" + std::to_string(impl_->port);
   std::erase_if(settings.connectTo, [](const std::string& r) { return r.rfind(std::string(kHost) + ":", 0) == 0; });
   settings.connectTo.push_back(route);
@@ -149,7 +177,7 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error)
   return true;
 }
 
-bool WebHost::running() const { return impl_->port > 0; }
+bool WebHost::running() const { return engine_ != nullptr; }
 int WebHost::port() const { return impl_->port; }
 std::string WebHost::Url(std::string_view path) { return "http://" + std::string(kHost) + std::string(path); }
 

@@ -34,6 +34,8 @@ SessionResult PlaySession(int index) {
     app::Options options;
     options.dataDir = data.string();
     options.assetsDir = testing_support::GameWorld::RepoRoot() + "/assets";
+    // Half the sessions reach the maker's web host over loopback HTTP, half in process.
+    options.webWire = index % 2 ? eng::WebHost::Wire::InProcess : eng::WebHost::Wire::Loopback;
     app::GameApp game(options);
     if (!game.Boot(r.error)) return r;
     game.engine().log().SetEchoLevel(eng::LogLevel::Off);
@@ -67,7 +69,7 @@ TEST(Sessions, FourSessionsOnFourThreadsPlayAlike) {
     EXPECT_TRUE(results[i].finished);
     EXPECT_EQ(results[i].completed, size_t(Keys::LastStoryLevel + 1));
     EXPECT_EQ(results[i].failedWrites, 0);
-    // Sessions share nothing, so the same seed plays the same game.
+    // Sessions share nothing, so the same seed plays the same game, whichever wire it is on.
     EXPECT_EQ(results[i].coins, results[0].coins);
   }
 }

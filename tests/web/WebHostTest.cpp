@@ -21,18 +21,19 @@ void Write(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-class WebHostTest : public ::testing::Test {
+// Every case runs on both wires: what the game sees must not depend on it.
+class WebHostTest : public ::testing::TestWithParam<eng::WebHost::Wire> {
  protected:
   WebHostTest() {
     engine.log().SetEchoLevel(eng::LogLevel::Off);
-    base = fs::temp_directory_path() / ("webhost-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base = fs::temp_directory_path() / ("webhost-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(base);
     Write(base / "web" / "ads" / "ids.json", R"({"Android":[]})");
     Write(base / "secret.txt", "outside");
     fs::create_symlink(base / "secret.txt", base / "web" / "link.txt");
     std::string error;
-    EXPECT_TRUE(host.Start(engine, (base / "web").string(), &error)) << error;
+    EXPECT_TRUE(host.Start(engine, (base / "web").string(), &error, GetParam())) << error;
   }
   ~WebHostTest() override { fs::remove_all(base); }
 
@@ -53,13 +54,13 @@ class WebHostTest : public ::testing::Test {
   fs::path base;
 };
 
-TEST_F(WebHostTest, ServesTheFilesOfItsFolderAtTheMakersAddress) {
+TEST_P(WebHostTest, ServesTheFilesOfItsFolderAtTheMakersAddress) {
   auto req = Fetch(eng::WebHost::Url("/ads/ids.json"));
   ASSERT_EQ(req->result(), HttpResult::Success) << req->error();
   EXPECT_EQ(req->text(), R"({"Android":[]})");
 }
 
-TEST_F(WebHostTest, NothingOutsideItsFolderIsServed) {
+TEST_P(WebHostTest, NothingOutsideItsFolderIsServed) {
   for (const char* path : {"/%2e%2e/secret.txt", "/ads/%2e%2e/%2e%2e/secret.txt", "/link.txt", "/ads", "/",
                            "/missing.json", "/.hidden", "/ads//ids.json"}) {
     auto req = Fetch(eng::WebHost::Url(path));
@@ -69,12 +70,12 @@ TEST_F(WebHostTest, NothingOutsideItsFolderIsServed) {
   }
 }
 
-TEST_F(WebHostTest, AnOverrideAnswersInPlaceOfTheFile) {
+TEST_P(WebHostTest, AnOverrideAnswersInPlaceOfTheFile) {
   host.Override("/ads/ids.json", R"({"Android":[{}]})");
   EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), R"({"Android":[{}]})");
 }
 
-TEST_F(WebHostTest, OfflineRequestsFailAsOnAPhoneAndARealAddressIsUsedAsItIs) {
+TEST_P(WebHostTest, OfflineRequestsFailAsOnAPhoneAndARealAddressIsUsedAsItIs) {
   bool online = false;
   engine.EnsureService<eng::HttpClient>().SetReachability([&] { return online; });
   auto offline = Fetch(eng::WebHost::Url("/ads/ids.json"));
@@ -89,6 +90,36 @@ TEST_F(WebHostTest, OfflineRequestsFailAsOnAPhoneAndARealAddressIsUsedAsItIs) {
   EXPECT_EQ(real->text(), "real");
   EXPECT_EQ(host.requests(), 0);
 }
+
+// An answer from in process arrives as one from the wire does: at the start of the next frame, capped,
+// abortable until then.
+TEST_P(WebHostTest, AnAnswerArrivesInTheNextFrameCappedAndAbortable) {
+  eng::HttpClient& http = engine.EnsureService<eng::HttpClient>();
+  auto first = http.Get(eng::WebHost::Url("/ads/ids.json"));
+  EXPECT_FALSE(first->isDone()) << "never inside Get";
+  EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->result(), HttpResult::Success);
+  EXPECT_TRUE(first->isDone());
+
+  eng::HttpOptions small;
+  small.maxBodyBytes = 4;
+  auto capped = http.Get(eng::WebHost::Url("/ads/ids.json"), small);
+  EXPECT_EQ(Fetch(eng::WebHost::Url("/missing.json"))->error(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(capped->result(), HttpResult::DataProcessingError);
+  EXPECT_EQ(capped->error(), "Response is larger than the limit of 4 bytes");
+
+  if (GetParam() == eng::WebHost::Wire::InProcess) {  // on the wire an abort races the answer
+    auto aborted = http.Get(eng::WebHost::Url("/ads/ids.json"));
+    aborted->Abort();
+    engine.Step(0.001);
+    EXPECT_EQ(aborted->error(), "Request aborted");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, WebHostTest,
+                         ::testing::Values(eng::WebHost::Wire::Loopback, eng::WebHost::Wire::InProcess),
+                         [](const auto& info) {
+                           return info.param == eng::WebHost::Wire::Loopback ? "Loopback" : "InProcess";
+                         });
 
 TEST(WebHostStartTest, AMissingFolderIsRefusedWithItsName) {
   eng::Engine engine;
