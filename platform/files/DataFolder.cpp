@@ -67,6 +67,20 @@ bool MakeParent(const std::string& path, std::string_view name, const char* oper
   return true;
 }
 
+// Runs `open` (a descriptor, or -1 with errno); when the folder it would create the file in is missing,
+// makes it and tries once more. Most writes go to folders that exist, and making sure first costs a lookup
+// per path component every time. -1 when it failed, reported.
+template <typename Open>
+int OpenMakingParent(const std::string& path, std::string_view name, const char* operation, Open open) {
+  int fd = open();
+  if (fd < 0 && errno == ENOENT) {
+    if (!MakeParent(path, name, operation)) return -1;
+    fd = open();
+  }
+  if (fd < 0) FailErrno(operation, name, errno);
+  return fd;
+}
+
 // A rename is only durable once the folder that holds the entry is flushed too.
 void SyncFolder(const std::string& path) {
   std::string folder = fs::path(path).parent_path().string();
@@ -160,17 +174,16 @@ bool DataFolder::Read(std::string_view name, std::string& out) const {
 bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability durability) {
   std::string path;
   if (!Resolve(name, path, "write")) return false;
-  if (!MakeParent(path, name, "write")) return false;
-
   fs::path target(path);
-  std::string temp = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
-                                              ".XXXXXX" + std::string(kTempSuffix)))
-                         .string();
-  int fd = ::mkstemps(temp.data(), static_cast<int>(kTempSuffix.size()));
-  if (fd < 0) {
-    FailErrno("write", name, errno);
-    return false;
-  }
+  const std::string pattern = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
+                                                       ".XXXXXX" + std::string(kTempSuffix)))
+                                  .string();
+  std::string temp;
+  int fd = OpenMakingParent(path, name, "write", [&] {
+    temp = pattern;  // a failed attempt may have changed the Xs
+    return ::mkstemps(temp.data(), static_cast<int>(kTempSuffix.size()));
+  });
+  if (fd < 0) return false;
   ::fchmod(fd, 0644);
   const bool flush = durability == Durability::Flushed;
   bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
@@ -195,12 +208,9 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability
 bool DataFolder::Append(std::string_view name, std::string_view bytes) {
   std::string path;
   if (!Resolve(name, path, "append to")) return false;
-  if (!MakeParent(path, name, "append to")) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    FailErrno("append to", name, errno);
-    return false;
-  }
+  int fd = OpenMakingParent(path, name, "append to",
+                            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
+  if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes);
   int err = errno;
   ::close(fd);

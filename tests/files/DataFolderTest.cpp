@@ -149,4 +149,18 @@ TEST_F(DataFolderTest, AppendsDeletesAndListsFiles) {
   EXPECT_TRUE(fs::exists(base / "root/log/analytics.jsonl"));
 }
 
+// The folder of a new file is made on demand; a file standing where that folder should be is an error
+// that names the file, and nothing is left behind.
+TEST_F(DataFolderTest, AFileInPlaceOfItsFolderIsRefusedWithItsName) {
+  ASSERT_TRUE(folder.Write("pictures", "a file"));
+  engine.log().Clear();
+  EXPECT_FALSE(folder.Write("pictures/icon.png", "x"));
+  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot write 'pictures/icon.png'"));
+  EXPECT_FALSE(folder.Append("pictures/log.txt", "x"));
+  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot append to 'pictures/log.txt'"));
+  EXPECT_EQ(folder.List(), (std::vector<std::string>{"pictures"}));
+  ASSERT_TRUE(folder.Write("deep/er/icon.png", "x"));
+  EXPECT_TRUE(folder.Exists("deep/er/icon.png"));
+}
+
 }  // namespace
