@@ -2,7 +2,8 @@
 """Fails when an include runs against the layering table (tools/layers.txt).
 
 A file belongs to the module of the longest table folder that holds it; it may include its own module and
-the modules below it in the table. Tests other than tests/support, benchmarks and tools sit on top and are
+the modules below it in the table; an include spelled from the includer's folder ("../io/Registry.h")
+counts as the file it reaches. Tests other than tests/support, benchmarks and tools sit on top and are
 not checked. Also fails when the table is malformed (a row naming a module not above it) and when
 docs/ARCHITECTURE.md no longer quotes the table as it stands. Prints every offence as file:line: reason
 and exits 1 when there is one.
@@ -44,6 +45,18 @@ def module_of(path, folders):
     return None
 
 
+def spelled_from_root(includer, spelled):
+    """The included file's path from the repository root. The compiler looks beside the includer first,
+    which the include trees cannot narrow, so "../io/Registry.h" is checked as what it reaches."""
+    beside = includer.parent / spelled
+    if beside.is_file():
+        try:
+            return beside.resolve().relative_to(ROOT).as_posix()
+        except ValueError:
+            return None
+    return spelled if "/" in spelled else None
+
+
 def main():
     bad = []
     rows, below = read_table(bad)
@@ -62,9 +75,12 @@ def main():
             continue
         for n, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             m = INCLUDE.match(line)
-            if not m or "/" not in m.group(1) or m.group(1).split("/")[0] not in tops:
-                continue  # a file beside the includer, or a library's header
-            target = module_of(m.group(1), folders)
+            if not m:
+                continue
+            included = spelled_from_root(path, m.group(1))
+            if included is None or included.split("/")[0] not in tops:
+                continue  # a library's header
+            target = module_of(included, folders)
             if target == own or target in below[own]:
                 continue
             where = target or "a folder outside the table"
