@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/io/Data.h"
+#include "platform/io/Registry.h"
 #include "platform/net/Http.h"
 
 namespace {
@@ -163,4 +164,15 @@ void AdsConfigLoader::AssignIds(const AdIdsData& data) {
     manager->LoadAd();
     manager->CheckAds();
   }
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(AdsConfigLoader) {
+  r.Component<AdsConfigLoader>("AdsConfigLoader")
+      IO_FIELDS(AdsConfigLoader, adsConfigIOS, adsConfigAndroid, iOSIdsTextFile, androidIdsTextFile);
+}
+
+IO_REGISTER(AdsSettings) {
+  r.Component<AdsSettings>("AdsSettings");
 }

@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/io/Data.h"
+#include "platform/io/Registry.h"
 #include "platform/net/Http.h"
 #include "platform/sdk/firebase/RemoteConfig.h"
 #include "services/LabAnalytics.h"
@@ -782,4 +783,35 @@ void AdsManager::RecordPurchase(uint64_t request, const Keys::IntKey& key) {
 eng::Routine AdsManager::ShowBannerAfterPurchase() {
   co_await eng::WaitSeconds(1);
   ShowBanner();
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(StoreConfig) {
+  r.AssetType<StoreConfig>("StoreConfig")
+      IO_FIELDS(StoreConfig, PackageName, StoreHost, PrivacyPolicyURL);
+}
+
+IO_REGISTER(AdsManager) {
+  auto m = r.Component<AdsManager>("AdsManager");
+  m IO_FIELDS(AdsManager, storeConfig, Banner, bannerPosition, showCollapsibleBanner, collapsibleBanner,
+                          collapsibleBannerPosition, refreshBannerTimer, nativeAdsPositions,
+                          BannerBehaviourOnHide, NativeBehaviourOnHide, Memory, Disable, DisableCPAds,
+                          interstitial_value, rewarded_value, appOpen_value, game_version, isBannerON,
+                          isNativeBannerON, isAppOpenON, isRewardedON, isIntertitialRewardedON, CP_Ads)
+      IO_OPS(AdsManager, ShowAds)
+      .OpFn("ShowRewardedAds", io::ArgKind::None, [](AdsManager& a, const io::Arg&) { a.ShowRewardedAds(); })
+      IO_OPS(AdsManager, ShowAppOpenAd, ShowBanner, BannerRefresh, ShowCollapsibleBanner, ShowNativeAd,
+                         RateUs, MoreGames, OpenPrivacyPolicy, RemoveAds, RemoveCrossPromo, LoadAd, Init);
+  // The refresh period is refused where it is set: the routine never sees one that is not above 0.
+  m.info().fields.push_back({"bannerRefreshTime", [](void* obj, const io::Data& d, io::LoadContext& ctx) {
+                               float seconds = 0;
+                               if (!io::ReadFloat(d, seconds, ctx)) return false;
+                               if (!(seconds > 0) || !std::isfinite(seconds)) {
+                                 ctx.Error("bannerRefreshTime must be above 0 seconds");
+                                 return false;
+                               }
+                               static_cast<AdsManager*>(static_cast<eng::Component*>(obj))->bannerRefreshTime = seconds;
+                               return true;
+                             }});
 }

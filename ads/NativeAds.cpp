@@ -4,6 +4,7 @@
 #include "ads/core/AdNetworks.h"
 #include "ads/core/NativeAdsManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/ui/Ui.h"
 #include "state/Keys.h"
 
@@ -68,4 +69,17 @@ void TestAdsScript::NativeState() {
   const bool open = panel->activeInHierarchy();
   panel->SetActive(!open);
   if (NativeButton) NativeButton->color = open ? eng::Color{1, 0, 0, 1} : eng::Color{0, 1, 0, 1};
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(NativeAdsController) {
+  r.Component<NativeAdsController>("NativeAdsController");
+}
+
+IO_REGISTER(TestAdsScript) {
+  r.Component<TestAdsScript>("TestAdsScript")
+      IO_FIELDS(TestAdsScript, NativeAdsController, NativeButton, debugText)
+      IO_OPS(TestAdsScript, ShowAds, ShowCollapsibleBanner, ShowRewardedAds, RemoveAds, RevertRemoveAds,
+                            RemoveCP, RevertRemoveCP, RemoveAllAds, RevertRemoveAllAds, NativeState);
 }

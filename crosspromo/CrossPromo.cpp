@@ -8,6 +8,7 @@
 
 #include "platform/engine/Random.h"
 #include "platform/io/Data.h"
+#include "platform/io/Registry.h"
 
 const char* InHouseImageTypeName(InHouseImageType type) {
   return type == InHouseImageType::Render ? "Render" : "Icon";
@@ -180,3 +181,13 @@ int PickWeighted(std::vector<AppItem>& apps, eng::RandomSource& random,
 }
 
 }  // namespace crosspromo
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(InHouse) {
+  r.Enum<InHouse>("InHouse", {IO_ENUM_VALUES(InHouse, Banner, Icon, Native, InhouseAd, AppOpen)});
+}
+
+IO_REGISTER(InHouseImageType) {
+  r.Enum<InHouseImageType>("InHouseImageType", {IO_ENUM_VALUES(InHouseImageType, Icon, Render)});
+}

@@ -12,6 +12,7 @@
 #include "platform/engine/Random.h"
 #include "platform/files/DataFolder.h"
 #include "platform/io/Data.h"
+#include "platform/io/Registry.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Ui.h"
 #include "services/StorePage.h"
@@ -280,4 +281,14 @@ std::function<void()> InHouseManager::getBtnAction(const std::string& gameId) {
     eng::Device::Current().packageManager().StartActivity(eng::Intent::View(StorePageAddress(kStoreHost, gameId)));
     if (self && self->inHouse != InHouse::InhouseAd) self->ShowAd();
   };
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(InHouseManager) {
+  r.Component<InHouseManager>("InHouseManager")
+      IO_FIELDS(InHouseManager, ShowAdOnStart, RefreshTime, DescriptorUrl, PromoWindow, PlayBtn, OkBtn,
+                                PromoImage, AppName, AppDescription, inHouse, ImageType, CanShowOverlay,
+                                UseOldFile, Debugging)
+      IO_OPS(InHouseManager, ShowAd, HideInhouseAd);
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Animator.h"
 #include "platform/media/Audio.h"
 #include "platform/media/Texture.h"
@@ -110,4 +111,28 @@ eng::Routine ScrollViewAdsController::Place() {
     transform().SetSiblingIndex(childIndex);
   }
   transform().localScale = eng::Vec3::one();
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(InHouseAdsController) {
+  r.Component<InHouseAdsController>("InHouseAdsController")
+      IO_FIELDS(InHouseAdsController, AppOpen, NativeInHouse, BannerInHouse, LargeBannerInHouse, InHouseAd,
+                                      InHouse);
+}
+
+IO_REGISTER(InhouseAd) {
+  r.Component<InhouseAd>("InhouseAd")
+      IO_FIELDS(InhouseAd, delay, OnEnableEvents, DelayEvents)
+      IO_OPS(InhouseAd, PauseApp);
+}
+
+IO_REGISTER(InHouseAppOpen) {
+  r.Component<InHouseAppOpen>("InHouseAppOpen")
+      IO_FIELDS(InHouseAppOpen, AppIcon, AppName, anim);
+}
+
+IO_REGISTER(ScrollViewAdsController) {
+  r.Component<ScrollViewAdsController>("ScrollViewAdsController")
+      IO_FIELDS(ScrollViewAdsController, SiblingCheck);
 }

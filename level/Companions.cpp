@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "level/LevelCommon.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Animator.h"
 #include "platform/media/NavMesh.h"
 #include "platform/media/Renderer.h"
@@ -79,4 +80,36 @@ void HideMeshes::UpdateAfter() {
   bool seen = meshRenderer->isVisible();
   for (auto& o : objectToDisable)
     if (o && o->activeSelf() != seen) o->SetActive(seen);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(level26) {
+  r.Component<level26>("level26")
+      IO_FIELDS(level26, MobileUI, TpCamera, DriveUI, DriveCamera)
+      IO_OPS(level26, Level26call);
+}
+
+IO_REGISTER(carsUI) {
+  r.Component<carsUI>("carsUI") IO_FIELDS(carsUI, Car);
+}
+
+IO_REGISTER(destinationDirection) {
+  r.Component<destinationDirection>("destinationDirection") IO_FIELDS(destinationDirection, target);
+}
+
+IO_REGISTER(pet) {
+  r.Component<pet>("pet")
+      IO_FIELDS(pet, Player, selectedPlayer, MaxIdleAniations, idleAnimselection, idleAnimselectionFlag,
+                     anim, dis, agent, selectSpawn);
+}
+
+IO_REGISTER(playerPet) {
+  r.Component<playerPet>("playerPet");
+}
+
+IO_REGISTER(HideMeshes) {
+  r.Component<HideMeshes>("HideMeshes")
+      IO_FIELDS(HideMeshes, objectToDisable, meshRenderer)
+      IO_OPS(HideMeshes, UpdateAfter);
 }

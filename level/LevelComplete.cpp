@@ -6,6 +6,7 @@
 #include "level/LevelHandeler.h"
 #include "level/SetPieces.h"
 #include "platform/engine/Physics.h"
+#include "platform/io/Registry.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
 #include "state/Keys.h"
@@ -102,4 +103,20 @@ void CountDouwn::OnNextTask() {
     level::SetActive(controller->TaskEnable, false);
   }
   level::SetActive(TaskComplete, false);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(LevelComplete) {
+  using C = LevelComplete;
+  r.Component<C>("LevelComplete")
+      IO_FIELDS(C, LastTaskDescription, playButtonOnLastLevel, nextBtnForLastLevel, CompleteLevelPanel,
+                   delay, HasEndingTimeline, EndingTimeLine, LastTaskPathAssets, RateUsPanel, currentLevel);
+}
+
+IO_REGISTER(CountDouwn) {
+  r.Component<CountDouwn>("CountDouwn")
+      IO_FIELDS(CountDouwn, countdownDuration, timer, countdownText, Timer, LoadNextLevel, LevelComplete,
+                            TaskComplete)
+      IO_OPS(CountDouwn, LoadNextLVL, OnNextTask);
 }

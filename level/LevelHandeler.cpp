@@ -10,7 +10,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Audio.h"
+#include "platform/media/Renderer.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
 #include "services/StorePage.h"
@@ -272,4 +274,29 @@ void LevelHandeler::RateUs() {
   Keys::RateUs.Set(1);
   level::PlayClick(audioData);
   eng::Application::OpenURL(StorePageAddress(kStoreHost, eng::Application::identifier()));
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(LevelHandeler) {
+  using L = LevelHandeler;
+  r.Component<L>("LevelHandeler")
+      IO_FIELDS(L, CompleteLevelPanel, nextBtnForLastLevel, score, AudioListnerr, environemnt, audioBG,
+                   audioData, ScoreText, ScoreText2, coinstext, GameplayCoins, priceText, priceImage,
+                   selectButton, buyButton, palyerCloth, ClothsPrice, playerEyes, EyesPrice, playerHairs,
+                   HairsPrice, clothButtons, eyeButtons, hairButtons, PlayerM, PlayerMCopy, coins, AllLevels,
+                   drivingLevels, PausePanel, LoadingPanel, loadingSlider, LevelCompletePanel, LowCoin,
+                   playerUi, VUI, playerCam, PlayerCaeraRotation, PlayerRotation, carUI, carCam, PlayerAry,
+                   rewardIncrease, rewardIncrease1, rewardOnVideo, CustomPanel, DriveUI, DriveCamera, Shoes,
+                   CustomShoes, panelno, CustomCoins, housetrigger, RateUsPanel, Buttons, ConfettiParticles,
+                   Player, _Player, indexCloth, indexEye, indexHair, PlayerCustomization, taskpanel,
+                   Confetti, TaskEnable, GamePlayUI, ScreenUI)
+      IO_OPS(L, scoreUpdate, GameplaysCoins, UpdateCoins, AudtoTarget, levelCompleteandAnalytic,
+                onLevelComple, onLevelNext, onDisableTaskcmpl, OnNextTask, BtnDualCoin, BtnPause, BtnResume,
+                BtnRestart, BtnHome, BtnplayLevel)
+      .Op("BtnNextLevel", static_cast<void (L::*)()>(&L::BtnNextLevel))
+      .Op("BtnNextLevel", static_cast<void (L::*)(int)>(&L::BtnNextLevel))
+      IO_OPS(L, onRewardedSkipLevel, del, RateGame, RateUs, LoadScene, Customization, CustomizationPanel,
+                ChangePlayerCloth, changeEyes, changeHairs, buyCloth, BackCustomization,
+                Backfromcustomization, changeclothcutscene, LoadShoes, BtnClothChange);
 }

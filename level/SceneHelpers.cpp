@@ -5,6 +5,7 @@
 #include "level/LevelCommon.h"
 #include "level/LevelHandeler.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/media/NavMesh.h"
 #include "platform/media/Renderer.h"
 #include "platform/media/Timeline.h"
@@ -170,4 +171,120 @@ void testScript::OnTriggerEnter(eng::Collider& other) {
 eng::Routine testScript::ShowPlayerLater() {
   co_await eng::WaitSeconds(kPlayerHiddenSeconds);
   level::SetActive(player, true);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(EnablerDisabler) {
+  using E = EnablerDisabler;
+  r.Component<E>("EnablerDisabler")
+      IO_FIELDS(E, mobileUIBasic, show, delay, PlayerFlag, Player, playercamFlag, playerCam, playerUIFlag,
+                   PlayerUI, carFlag, car, carcamFlag, carCam, carUIFlag, carUI);
+}
+
+IO_REGISTER(Events) {
+  r.Component<Events>("Events")
+      IO_FIELDS(Events, MoileUIBasic, PlayerCamera, CarUi, CarCamera, onEnable);
+}
+
+IO_REGISTER(EventsTrigger) {
+  r.Component<EventsTrigger>("EventsTrigger")
+      IO_FIELDS(EventsTrigger, Onenable, Ondisable, Ontrigger);
+}
+
+IO_REGISTER(EnableDisableEventTriggerer) {
+  r.Component<EnableDisableEventTriggerer>("EnableDisableEventTriggerer")
+      IO_FIELDS(EnableDisableEventTriggerer, delayTime, startEvent, enableEvent, disableEvent);
+}
+
+IO_REGISTER(onEnableDisable) {
+  r.Component<onEnableDisable>("onEnableDisable")
+      IO_FIELDS(onEnableDisable, onEnableoBject, onDisableoBject);
+}
+
+IO_REGISTER(triggerevents) {
+  r.Component<triggerevents>("triggerevents")
+      IO_FIELDS(triggerevents, ontriggerenter, ontriggerstay, ontriggerexit);
+}
+
+IO_REGISTER(enableEvents) {
+  r.Component<enableEvents>("enableEvents")
+      IO_FIELDS(enableEvents, onenable, ondisable, MobileUI, ScreenUI);
+}
+
+IO_REGISTER(timelieContectActivator) {
+  r.Component<timelieContectActivator>("timelieContectActivator")
+      IO_FIELDS(timelieContectActivator, activateThis, delay);
+}
+
+IO_REGISTER(CameraOffForTimneline) {
+  r.Component<CameraOffForTimneline>("CameraOffForTimneline") IO_FIELDS(CameraOffForTimneline, cam);
+}
+
+IO_REGISTER(thirdtpcamera) {
+  r.Component<thirdtpcamera>("thirdtpcamera") IO_FIELDS(thirdtpcamera, tpcameras);
+}
+
+IO_REGISTER(tpcamraonoff) {
+  r.Component<tpcamraonoff>("tpcamraonoff") IO_FIELDS(tpcamraonoff, tpcamera);
+}
+
+IO_REGISTER(openEnv) {
+  r.Component<openEnv>("openEnv") IO_FIELDS(openEnv, environment);
+}
+
+IO_REGISTER(actionbutton) {
+  r.Component<actionbutton>("actionbutton") IO_FIELDS(actionbutton, Actionbutton);
+}
+
+IO_REGISTER(disableobjects) {
+  r.Component<disableobjects>("disableobjects") IO_FIELDS(disableobjects, parcel);
+}
+
+IO_REGISTER(CloseCarAssasoroes) {
+  r.Component<CloseCarAssasoroes>("CloseCarAssasoroes") IO_FIELDS(CloseCarAssasoroes, carAssasories);
+}
+
+IO_REGISTER(destroyp) {
+  r.Component<destroyp>("destroyp") IO_FIELDS(destroyp, time);
+}
+
+IO_REGISTER(SCScaleTween) {
+  using S = SCScaleTween;
+  r.Component<S>("SCScaleTween")
+      IO_FIELDS(S, scalFlag, sloopFlag, vScale, sDelay, stime, moveX, vMoveX, mXDelay, mXtime, moveY, vMoveY,
+                   mYDelay, mYtime, rotateZ, vRotateZ, rDelay, rtime);
+}
+
+IO_REGISTER(temp) {
+  r.Component<temp>("temp") IO_FIELDS(temp, agent, paleyr);
+}
+
+IO_REGISTER(testScript) {
+  r.Component<testScript>("testScript")
+      IO_FIELDS(testScript, dir, player, thirdcamera);
+}
+
+IO_REGISTER(MeshCombinerScript) {
+  r.Component<MeshCombinerScript>("MeshCombinerScript") IO_FIELDS(MeshCombinerScript, objectMaterial);
+}
+
+IO_REGISTER(cameradrive) {
+  r.Component<cameradrive>("cameradrive") IO_FIELDS(cameradrive, CameraDrive);
+}
+
+IO_REGISTER(onawake) {
+  r.Component<onawake>("onawake");
+}
+
+IO_REGISTER(onenables) {
+  r.Component<onenables>("onenables");
+}
+
+IO_REGISTER(test2dArray::rowData) {
+  r.Struct<test2dArray::rowData>("test2dArray.rowData") IO_FIELDS(test2dArray::rowData, column);
+}
+
+IO_REGISTER(test2dArray) {
+  r.Struct<test2dArray>("test2dArray") IO_FIELDS(test2dArray, row);
 }

@@ -10,6 +10,7 @@
 #include "level/TaskHandeler.h"
 #include "level/Wardrobe.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/io/SceneFile.h"
 #include "platform/media/Animator.h"
 #include "platform/media/Audio.h"
@@ -279,4 +280,58 @@ void RotateChar::OnDrag(eng::PointerEventData& data) {
   // A turn about the world's vertical axis through the object's own position leaves the position as it is.
   float degrees = -(data.delta.x * speed);
   transform().SetRotation(eng::Quat::Euler({0, degrees, 0}) * transform().rotation());
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(trumptplay) {
+  using P = trumptplay;
+  r.Component<P>("trumptplay")
+      IO_FIELDS(P, clip, Player, animator, Trumpet, Trumpet1, cts, cts1, CurrentLevelGO, tasktrigger,
+                   tasktrigger1, Dest, Particles, Playbutton, Playbutton1, timelineDelay, timelineDelay1,
+                   mobileui, screenui)
+      IO_OPS(P, pick, play, play2, CtsActive, CtsinActive);
+}
+
+IO_REGISTER(onPickTrampoline) {
+  using O = onPickTrampoline;
+  r.Component<O>("onPickTrampoline")
+      IO_FIELDS(O, Camera, DriveCamera, Sound, ScreenUI, GamePlayUI, CameraforDaughter, PickupPos, Player,
+                   _player)
+      IO_OPS(O, pickTrampoline, AwakeDaughter);
+}
+
+IO_REGISTER(pregnantshape) {
+  r.Component<pregnantshape>("pregnantshape")
+      IO_FIELDS(pregnantshape, mesh)
+      .Op("SetBlendShape", &pregnantshape::SetBlendShapeSetting);
+}
+
+IO_REGISTER(pregnantwalk) {
+  r.Component<pregnantwalk>("pregnantwalk")
+      IO_FIELDS(pregnantwalk, animator, controllers)
+      IO_OPS(pregnantwalk, PregnantWalk, Level19Parcel, NormalWalk);
+}
+
+IO_REGISTER(Level10animator) {
+  r.Component<Level10animator>("Level10animator")
+      IO_FIELDS(Level10animator, delay, player, controllerWithdress, spawnOnly, dressSpawnpoint, dress)
+      IO_OPS(Level10animator, ChangeController);
+}
+
+IO_REGISTER(playerpositionandrotation) {
+  using Q = playerpositionandrotation;
+  r.Component<Q>("playerpositionandrotation")
+      IO_FIELDS(Q, Level1, Level1_1, Level3, Level3_1, Level3_2, Level4_1, Level4_2, _Camera, _Player)
+      IO_OPS(Q, setPosRot1, setplayerposinCts, level3task2Pos, level3task3Pos, level3task4Pos,
+                level4task1Pos, level4task2Pos);
+}
+
+IO_REGISTER(coin) {
+  r.Component<coin>("coin")
+      IO_FIELDS(coin, score, explode, scoreText);
+}
+
+IO_REGISTER(RotateChar) {
+  r.Component<RotateChar>("RotateChar") IO_FIELDS(RotateChar, speed);
 }

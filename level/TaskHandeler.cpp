@@ -8,6 +8,7 @@
 #include "level/LevelCommon.h"
 #include "level/LevelHandeler.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Audio.h"
 #include "state/Keys.h"
 
@@ -282,4 +283,55 @@ eng::Routine daughterTask::CloseDescription() {
   co_await eng::WaitSeconds(kDescriptionSeconds);
   level::SetActive(LevelDec, false);
   level::SetActive(LevelDecPanel, false);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(TaskHandeler) {
+  using T = TaskHandeler;
+  r.Component<T>("TaskHandeler")
+      IO_FIELDS(T, _tpsCamera, state1, audioData, startWithPlayer, playerFlag, Player, spawnPoint, Pets,
+                   selectedPet, selectedPlayer, carFlag, car, carspawnPoint, target, startingWait,
+                   LevelDecPanel, LevelDec, LevelDecCloesBtn, GameControllerActive, ScreenUI, Timelines,
+                   TaskAssets, TaskButton, Taskdec, taskNo, DriveCamera, DriveCanvas, MobileUI, inHouseLevel,
+                   countVibration)
+      IO_OPS(T, StartNewTask, BtnTaskPress, StartWait, PetEnabler, PetDisabler, DoVibrate,
+                DoMultipleVibration, closeLevelDialoguefor2, LevelDecComplted);
+}
+
+IO_REGISTER(AutoTaskStart) {
+  r.Component<AutoTaskStart>("AutoTaskStart")
+      IO_FIELDS(AutoTaskStart, CurrentLevelGO, timelineDelay);
+}
+
+IO_REGISTER(TaskButtonEnabeler) {
+  r.Component<TaskButtonEnabeler>("TaskButtonEnabeler") IO_FIELDS(TaskButtonEnabeler, TaskButton);
+}
+
+IO_REGISTER(TaskOnEnable) {
+  r.Component<TaskOnEnable>("TaskOnEnable")
+      IO_FIELDS(TaskOnEnable, taskpanel, Confetti, TaskEnable, GamePlayUI, ScreenUI)
+      IO_OPS(TaskOnEnable, OnNextTask);
+}
+
+IO_REGISTER(SpawnOnTask) {
+  r.Component<SpawnOnTask>("SpawnOnTask")
+      IO_FIELDS(SpawnOnTask, player, spawnPoint, HasCar, target, Pets, selectedPet, selectedPlayer);
+}
+
+IO_REGISTER(PetEnabler) {
+  r.Component<PetEnabler>("PetEnabler")
+      IO_FIELDS(PetEnabler, taskHandelerScript, petEnable);
+}
+
+IO_REGISTER(PlayerControllerEnabler) {
+  r.Component<PlayerControllerEnabler>("PlayerControllerEnabler")
+      IO_FIELDS(PlayerControllerEnabler, RotateMobileUI, state)
+      IO_OPS(PlayerControllerEnabler, changeControllerPosition);
+}
+
+IO_REGISTER(daughterTask) {
+  r.Component<daughterTask>("daughterTask")
+      IO_FIELDS(daughterTask, GameControllerActive, ScreenUI, LevelDecPanel, LevelDec, LevelDesc, Player1,
+                              Player2, Camera1, Camera2, _tpsCamera, state1);
 }

@@ -9,6 +9,7 @@
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Animator.h"
 #include "platform/media/Renderer.h"
 #include "platform/ui/Ui.h"
@@ -273,4 +274,28 @@ void changeAnimationController::Start() {
 eng::Routine changeAnimationController::Swap() {
   co_await eng::WaitSeconds(delay);
   if (anim) anim->SetRuntimeAnimatorController(newController);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(CustomizationInGame) {
+  using W = CustomizationInGame;
+  r.Component<W>("CustomizationInGame")
+      IO_FIELDS(W, smallPanels, eyesMaterial, hairsMaterial, clothsMaterial, eyesMaterial1, hairsMaterial1,
+                   clothsMaterial1)
+      IO_OPS(W, openPanel);
+}
+
+IO_REGISTER(CutsceneShoes) {
+  r.Component<CutsceneShoes>("CutsceneShoes") IO_FIELDS(CutsceneShoes, ShoesCutscenes);
+}
+
+IO_REGISTER(changeDressScript) {
+  r.Component<changeDressScript>("changeDressScript")
+      IO_FIELDS(changeDressScript, delay, player, controllerWithdress, spawnOnly, dressSpawnpoint, dress);
+}
+
+IO_REGISTER(changeAnimationController) {
+  r.Component<changeAnimationController>("changeAnimationController")
+      IO_FIELDS(changeAnimationController, delay, newController, anim);
 }

@@ -12,7 +12,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Audio.h"
+#include "platform/media/Renderer.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Ui.h"
 #include "services/LabAnalytics.h"
@@ -364,3 +366,38 @@ void MainMenuUI::unlockAllLevels() {
 void MainMenuUI::unlockAddBtn() { SetInteractable(Adds, false); }
 
 void MainMenuUI::showUnlockEverthing() { Show(UnlockEverythingPanel, !Keys::AllUnlocked.IsSet()); }
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(MainMenuUI) {
+  using M = MainMenuUI;
+  r.Component<M>("MainMenuUI")
+      IO_FIELDS(M, audioData, audioBG, ScoreText1, ScoreText2, ScoreText3, ScoreText4, ScoreText5, ScoreText6,
+                   ScoreText7, ScoreText8, ScoreText9, MainMenu, loadingPanel, loadingSlider,
+                   StartingLoadingPanelFlag, sliderValue, DemoLoading, ModeSettingPabel, Mode2, Mode3,
+                   levelPanel1, levelPanel2, levelPanel3, Levels, locks, levelPurchansPopPanel,
+                   settingPurchansPopPanel, UnlockAllLevel1, UnlockAllLevel2, UnlockAllCus1, UnlockAllCus2,
+                   unlockmale, unlockfemale, unlockPet, Adds, UnlockEverythingPanel, settingPanel, ExitGamePanel,
+                   CoinPanel, WinWatchPanel, dailyRewardPanel, storeHost, developerStoreName, privacyPolicyURL,
+                   customPlayer, customPlayerMale, customPlayerFemale, currentPlayer, selectedHair, selectedEye,
+                   selectedCloth, PlayerAry, PlayerSelectionsubPanel, phair0, phair1, phair2, phair3, phair4,
+                   peye0, peye1, peye2, peye3, peye4, pcloth0, pcloth1, pcloth2, pcloth3, pcloth4, phairP0,
+                   phairP1, phairP2, phairP3, phairP4, peyeP0, peyeP1, peyeP2, peyeP3, peyeP4, pclothP0, pclothP1,
+                   pclothP2, pclothP3, pclothP4, pbutton, buyAdsBtn, PlayerM0, PlayerM1, PlayerM2, PlayerM3,
+                   PlayerM4, femaleColor, maleColor, player0Eyes, player3Eyes, palyer0Cloth, palyer1Cloth,
+                   palyer2Cloth, palyer3Cloth, palyer4Cloth, currentPet, PetAry, PetMAry, pet0texture,
+                   pet1texture, pet2texture, PetBuyButton, customPetSelection, PetchanegColorpanel)
+      IO_OPS(M, BtnPlay, BtnModeSellection1, BtnModeSellection2, BtnModeSellection3, BtnBackFromLevel,
+                BtnCloseModeSetting, BtnSetting, BtnCloseSettingPanel, VloumeOn, VolumeOff, BtnBackFromManue,
+                BtnDontWanaExit, BtnExitGame, BtnRateUs, BtnMoreGame, BtnPolicy, BtnDailyReward, OpenCoinBuyPack,
+                CloseCoinPackPanel, BtnWatchAndwinPanelOpen, BtnCloseWatchAndWinPanel,
+                BtnCloseSettingPurchansePopUp, BtnCloseLevelPurchansePopUp, unlockAllLevels, unlockAddBtn,
+                showUnlockEverthing, scoreUpdate, BtnCustomPlayerSelection, btnBackfromCustomplayer1,
+                btnPlayerSelecitonPet, BisableBuyButton, UnlockPlayer, BtnOpenAllFemaleCustomSetting,
+                BtnOpenAllMaleCustomSetting, BtnOpenAllCustomSetting, btnBackfromCustomplayerfemale,
+                btnBackfromCustomplayermale, BtnClosePetPanel, btnBackfromPetSelection, OpenPetColorPanel,
+                ClosePetColorPanel, buyPet, buyAllPet, BtnStartLevel, buyCoinPack, btnPlayerSelecitonFemale,
+                btnPlayerSelecitonMale, BtnChosePlayer, btnChangeHairColorTemp, btnChangeEyeColorTemp,
+                btnChangeClothColorTemp, btnChangeHairColor, btnChangeEye, btnChangeCloth, BtnBuy, ByWatch_Ads,
+                BtnWatchAdsUnlock, BtnChosePet, selectPetColor, selectPet);
+}

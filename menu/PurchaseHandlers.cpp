@@ -5,6 +5,7 @@
 #include "menu/MenuCommon.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/io/Registry.h"
 #include "platform/sdk/rewards/Rewards.h"
 #include "platform/store/PlayerPrefs.h"
 #include "state/Keys.h"
@@ -104,3 +105,18 @@ void iapbuy::addCoins(int coins) {
 }
 
 void iapbuy::sceneload() { eng::SceneManager::LoadScene(Scenes::MainMenu); }
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(DailyRewardClaimHandler) {
+  r.Component<DailyRewardClaimHandler>("DailyRewardClaimHandler") IO_FIELDS(DailyRewardClaimHandler, MainUI);
+}
+
+IO_REGISTER(TimedRewardClaimHandler) {
+  r.Component<TimedRewardClaimHandler>("TimedRewardClaimHandler");
+}
+
+IO_REGISTER(iapbuy) {
+  r.Component<iapbuy>("iapbuy")
+      IO_OPS(iapbuy, unlockEverything, unlockalllevels, unlockcustomization, RemoveAds, addCoins, sceneload);
+}

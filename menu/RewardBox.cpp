@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/io/Registry.h"
 #include "platform/media/Particles.h"
 #include "platform/media/Texture.h"
 #include "platform/tween/Tween.h"
@@ -224,4 +225,29 @@ void RewardBox::UpdateRemainingRewardsTextUI() {
 
 void RewardBox::UpdateWatchedADsTextUI() {
   menu::SetText(watchedAdsText, fmt::format("{}/{}", currentRewardIndex.value(), TOTAL_REWARDS));
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(RewardBox::UserRewardType) {
+  using RB = RewardBox;
+  r.Enum<RB::UserRewardType>("UserRewardType", {IO_ENUM_VALUES(RB::UserRewardType, Coins, Gems)});
+}
+
+IO_REGISTER(RewardBox::UserReward) {
+  using RB = RewardBox;
+  r.Struct<RB::UserReward>("UserReward")
+      IO_FIELDS(RB::UserReward, RewardType, Icon, Amount);
+}
+
+IO_REGISTER(RewardBox) {
+  using RB = RewardBox;
+  r.Component<RB>("RewardBox")
+      IO_FIELDS(RB, rewardBoxUICanvas, mainMenuUIPanel, rewardsParent, rewardsCheckMarksParent,
+                    noMoreRewardsPanel, progressBarFill, remainingAdsBadge, remainingAdsBadgeText,
+                    watchAdButton, watchAdButtonText, watchAdButtonDefaultText, watchedAdsText, coinsText,
+                    coinsRewardFx, gemssRewardFx, waitTimeToActivateRewards, userRewards, isAdWatched)
+      IO_OPS(RB, OpenUI, CloseUI, WatchAdButtonClick, OnRewardGiven, AdClose, RewardUser, MarkRewardAsCheked,
+                 CheckForAvailableRewards, DrawRewardsUI, UpdateCoinsTextUI, UpdateRemainingRewardsTextUI,
+                 UpdateWatchedADsTextUI);
 }

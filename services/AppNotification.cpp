@@ -3,6 +3,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
+#include "platform/io/Registry.h"
 #include "platform/io/SceneFile.h"
 #include "platform/sdk/notifications/LocalNotifications.h"
 
@@ -30,4 +31,20 @@ void NotificationController::Start() {
       eng::Debug::LogError("Notification set-up object '" + setupTemplate + "' could not be created: " + error);
   }
   ln::LocalNotifications::Get().Initialize(true);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(AppNotifications) {
+  r.AssetType<AppNotifications>("AppNotifications") IO_FIELDS(AppNotifications, Notifications);
+}
+
+IO_REGISTER(AppNotification) {
+  r.Component<AppNotification>("AppNotification")
+      IO_FIELDS(AppNotification, messeges, messege, index, NotificationTime);
+}
+
+IO_REGISTER(NotificationController) {
+  r.Component<NotificationController>("NotificationController")
+      IO_FIELDS(NotificationController, setupTemplate, DelayInRequest);
 }

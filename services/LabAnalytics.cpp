@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/sdk/firebase/Analytics.h"
 #include "platform/sdk/firebase/App.h"
 #include "platform/sdk/firebase/Crashlytics.h"
@@ -112,4 +113,11 @@ void LabAnalytics::OnDestroy() {
     }
   }
   tokenSubscription_ = messageSubscription_ = 0;
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(LabAnalytics) {
+  r.Component<LabAnalytics>("LabAnalytics")
+      IO_OPS(LabAnalytics, LogEvent, CrashlyticsEvent, InitCrashlytics);
 }

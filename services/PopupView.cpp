@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "platform/net/Http.h"
 #include "platform/sdk/popup/NativePopups.h"
 #include "services/StorePage.h"
@@ -112,3 +113,16 @@ void PopupView::OnDialogPopupComplete(pop::DialogResult /*state*/) {
 }
 
 void PopupView::OnMessagePopupComplete(pop::MessageResult /*state*/) { eng::Debug::Log("Ok button Clicked"); }
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(PopupView) {
+  r.Component<PopupView>("PopupView")
+      .OpFn("OnMessagePopUp", io::ArgKind::None, [](PopupView& v, const io::Arg&) { v.OnMessagePopUp(); })
+      IO_OPS(PopupView, OnRatePopUp, OnUpdatePopUp);
+}
+
+IO_REGISTER(PopupRequest) {
+  r.Component<PopupRequest>("PopupRequest")
+      IO_OPS(PopupRequest, OnRatePopUp, OnUpdatePopUp);
+}

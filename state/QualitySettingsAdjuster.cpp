@@ -5,6 +5,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/io/Registry.h"
 #include "state/Keys.h"
 
 namespace {
@@ -132,4 +133,18 @@ void QualitySettingsAdjuster::UseOptimalResolution() {
 
 void QualitySettingsAdjuster::UseOriginalResolution() {
   if (Keys::GotOriginals.Has()) ApplyFirstRunResolution();
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(SceneType) {
+  r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)});
+}
+
+IO_REGISTER(QualitySettingsAdjuster) {
+  using Q = QualitySettingsAdjuster;
+  r.Component<Q>("QualitySettingsAdjuster")
+      IO_FIELDS(Q, thisSceneType, currentFrameRate, timerForFPS_Low, updateRate, accum, frames, timeleft,
+                   counter, timer, screenWidth, screenHeight, RAM)
+      IO_OPS(Q, QualityChange, UseOptimalResolution, UseOriginalResolution);
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
+#include "platform/io/Registry.h"
 
 namespace {
 constexpr const char* kPlayerTag = "Player";
@@ -40,4 +41,17 @@ void SceneLoader::OnTriggerExit(eng::Collider& other) {
 void LoadHospitalLtwenty::Start() {
   LoadThrough(house);
   LoadThrough(hospital);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(SceneLoader) {
+  r.Component<SceneLoader>("SceneLoader")
+      IO_FIELDS(SceneLoader, sceneName, isLoaded)
+      IO_OPS(SceneLoader, LoadScene, UnLoadScene);
+}
+
+IO_REGISTER(LoadHospitalLtwenty) {
+  r.Component<LoadHospitalLtwenty>("LoadHospitalLtwenty")
+      IO_FIELDS(LoadHospitalLtwenty, house, hospital);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 #include "state/Scenes.h"
 
 void Splash::Start() { StartCoroutine(SplashSequence()); }
@@ -20,4 +21,14 @@ void InternetChek::Update() {
   if (!Panel) return;
   bool offline = eng::Application::internetReachability() == eng::NetworkReachability::NotReachable;
   if (Panel->activeSelf() != offline) Panel->SetActive(offline);
+}
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(Splash) {
+  r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash);
+}
+
+IO_REGISTER(InternetChek) {
+  r.Component<InternetChek>("InternetChek") IO_FIELDS(InternetChek, Panel);
 }

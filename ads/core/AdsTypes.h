@@ -1,7 +1,7 @@
 #pragma once
 // Values shared by the advertising manager, the network adapters and the cross-promotion views: the
 // layout enumerations set on the advertising object, and the reader of the remote priority strings.
-// Every enumeration is registered (RegisterAdsCoreTypes), so a scene value outside its members is a load
+// Every enumeration is registered (AdsCore.cpp), so a scene value outside its members is a load
 // error, never a value that no switch handles.
 #include <cstdint>
 #include <string_view>

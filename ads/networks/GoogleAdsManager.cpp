@@ -624,9 +624,9 @@ void GoogleAdsManager::DestroyNativeBanner() {
   net::HideInHouseNative();
 }
 
-// ---- registry -------------------------------------------------------------------------------------------
+// ---- registration ----------------------------------------------------------------------------------------------
 
-void RegisterGoogleAdsTypes(io::Registry& r) {
+IO_REGISTER(GoogleAdsManager) {
   r.Component<GoogleAdsManager>("GoogleAdsManager")
       IO_FIELDS(GoogleAdsManager, DebugMode, CanShowAppOpen)
       IO_OPS(GoogleAdsManager, ShowBanner, HideBanner, ShowCollapsibleBanner, ShowNativeBanner,

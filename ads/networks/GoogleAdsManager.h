@@ -15,7 +15,6 @@
 #include "platform/sdk/admob/MobileAds.h"
 
 class AdsConfigAndroid;
-namespace io { class Registry; }
 
 class GoogleAdsManager : public ads::GoogleAdsContract {
  public:
@@ -115,5 +114,3 @@ class GoogleAdsManager : public ads::GoogleAdsContract {
   std::shared_ptr<sdk::admob::InterstitialAd> interstitial_;
   int appStateSubscription_ = 0;
 };
-
-void RegisterGoogleAdsTypes(io::Registry& r);

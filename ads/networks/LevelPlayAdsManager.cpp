@@ -231,7 +231,7 @@ void LevelPlayAdsManager::AllAdsImpression(const lp::IronSourceImpressionData* d
   if (d) net::SendValueEvent(all_ad_impression, d->revenue);
 }
 
-void RegisterLevelPlayAdsTypes(io::Registry& r) {
+IO_REGISTER(LevelPlayAdsManager) {
   r.Component<LevelPlayAdsManager>("LevelPlayAdsManager")
       IO_FIELDS(LevelPlayAdsManager, ShowDebug)
       IO_OPS(LevelPlayAdsManager, LoadDebugger, ShowBanner, HideBanner);

@@ -12,7 +12,6 @@
 #include "platform/sdk/levelplay/IronSource.h"
 
 class AdsConfigAndroid;
-namespace io { class Registry; }
 
 class LevelPlayAdsManager : public ads::LevelPlayAdsContract {
  public:
@@ -59,5 +58,3 @@ class LevelPlayAdsManager : public ads::LevelPlayAdsContract {
   std::vector<std::function<void()>> unsubscribe_;
   bool registered_ = false;
 };
-
-void RegisterLevelPlayAdsTypes(io::Registry& r);

@@ -419,7 +419,7 @@ void MaxAdsManager::AllAdsImpression(const max::AdInfo* info) {
   if (info) net::SendValueEvent(all_ad_impression, info->Revenue);
 }
 
-void RegisterMaxAdsTypes(io::Registry& r) {
+IO_REGISTER(MaxAdsManager) {
   r.Component<MaxAdsManager>("MaxAdsManager")
       IO_FIELDS(MaxAdsManager, ShowDebug)
       IO_OPS(MaxAdsManager, OpenDebugger, ShowBanner, ShowNativeBanner, HideNativeBanner);

@@ -11,7 +11,6 @@
 #include "platform/engine/Coroutine.h"
 
 class AdsConfigAndroid;
-namespace io { class Registry; }
 namespace sdk::max { struct AdInfo; struct ErrorInfo; enum class AdViewPosition; }
 
 class MaxAdsManager : public ads::MaxAdsContract {
@@ -81,5 +80,3 @@ class MaxAdsManager : public ads::MaxAdsContract {
   bool sdkHandler_ = false, highAppOpen_ = false, lowAppOpen_ = false, interstitial_ = false, rewarded_ = false,
        banner_ = false, mrec_ = false;
 };
-
-void RegisterMaxAdsTypes(io::Registry& r);

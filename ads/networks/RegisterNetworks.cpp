@@ -3,9 +3,6 @@
 #include "ads/networks/GoogleAdsManager.h"
 #include "ads/networks/LevelPlayAdsManager.h"
 #include "ads/networks/MaxAdsManager.h"
+#include "platform/io/Registry.h"
 
-void RegisterNetworkTypes(io::Registry& r) {
-  RegisterGoogleAdsTypes(r);
-  RegisterMaxAdsTypes(r);
-  RegisterLevelPlayAdsTypes(r);
-}
+IO_REGISTER_TYPES(RegisterNetworkTypes, GoogleAdsManager, MaxAdsManager, LevelPlayAdsManager)

@@ -32,7 +32,8 @@
 // IO_FIELDS(C, a, b) is `.Field("a", &C::a).Field("b", &C::b)`; IO_OPS likewise with `.Op`;
 // IO_ENUM_VALUES(E, a, b) is `{"a", E::a}, {"b", E::b}`. Up to 256 names per use.
 #define IO_PARENS ()
-#define IO_EXPAND(...) IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(__VA_ARGS__))))
+#define IO_EXPAND(...) IO_EXPAND4(IO_EXPAND4(IO_EXPAND4(IO_EXPAND4(__VA_ARGS__))))
+#define IO_EXPAND4(...) IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(IO_EXPAND3(__VA_ARGS__))))
 #define IO_EXPAND3(...) IO_EXPAND2(IO_EXPAND2(IO_EXPAND2(IO_EXPAND2(__VA_ARGS__))))
 #define IO_EXPAND2(...) IO_EXPAND1(IO_EXPAND1(IO_EXPAND1(IO_EXPAND1(__VA_ARGS__))))
 #define IO_EXPAND1(...) __VA_ARGS__
@@ -46,10 +47,27 @@
 #define IO_OPS(C, ...) IO_FOR_EACH(IO_OP_OF, C, __VA_ARGS__)
 #define IO_ENUM_VALUES(E, ...) IO_FOR_EACH(IO_ENUM_VALUE_OF, E, __VA_ARGS__)
 
+// A type's registration is written next to the type, in the type's own .cpp, at global scope; the body
+// names the registry `r`:
+//   IO_REGISTER(Splash) { r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash); }
+// A module registers its types in the order given, bases first, also at global scope:
+//   IO_REGISTER_TYPES(RegisterStateTypes, Splash, SceneLoader)
+// defines `void RegisterStateTypes(io::Registry&)`. The call by type links the type's object file in,
+// and nothing registers itself from a static initialiser, so the order is the one written here.
+#define IO_REGISTER(T) template <> void io::RegisterType<T>(io::Registry & r)
+#define IO_DECLARE_REGISTER(_, T) template <> void io::RegisterType<T>(io::Registry&);
+#define IO_CALL_REGISTER(_, T) io::RegisterType<T>(r);
+#define IO_REGISTER_TYPES(Fn, ...)                        \
+  IO_FOR_EACH(IO_DECLARE_REGISTER, _, __VA_ARGS__)        \
+  void Fn(io::Registry& r) { IO_FOR_EACH(IO_CALL_REGISTER, _, __VA_ARGS__) }
+
 namespace io {
 
 class LoadContext;
 class Registry;
+
+// Defined for each registered type by IO_REGISTER(T) next to the type.
+template <class T> void RegisterType(Registry& r);
 
 // Assets live for the whole run and are shared by every scene that names them.
 class Asset {

@@ -130,12 +130,22 @@ eng::Routine AppTracking::Delayed() {
   // No request is made on Android.
 }
 
-void RegisterConsentTypes(io::Registry& r) {
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(GDPRManager) {
   r.Component<GDPRManager>("GDPRManager")
       IO_FIELDS(GDPRManager, privacyPolicies, ShowOnStart)
       IO_OPS(GDPRManager, ShowGDPR, TermsOfServiceDialogClosed);
+}
+
+IO_REGISTER(GDPRScript) {
   r.Component<GDPRScript>("GDPRScript") IO_FIELDS(GDPRScript, TestDeviceHashedId);
+}
+
+IO_REGISTER(AppTracking) {
   r.Component<AppTracking>("AppTracking")
       IO_FIELDS(AppTracking, DelayInTracking, Manual)
       IO_OPS(AppTracking, ShowTracking);
 }
+
+IO_REGISTER_TYPES(RegisterConsentTypes, GDPRManager, GDPRScript, AppTracking)
