@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
+#include "platform/media/FieldHelpers.h"
 
 namespace eng {
 
@@ -262,3 +264,65 @@ void Animator::Update() {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::AnimatorControllerParameterType) {
+  using eng::AnimatorControllerParameterType;
+  r.Enum<AnimatorControllerParameterType>("AnimatorControllerParameterType", {
+      IO_ENUM_VALUES(AnimatorControllerParameterType, Float, Int, Bool, Trigger)});
+}
+
+IO_REGISTER(eng::AnimatorConditionMode) {
+  using eng::AnimatorConditionMode;
+  r.Enum<AnimatorConditionMode>("AnimatorConditionMode", {
+      IO_ENUM_VALUES(AnimatorConditionMode, If, IfNot, Greater, Less, Equals, NotEqual)});
+}
+
+IO_REGISTER(eng::AnimatorUpdateMode) {
+  using eng::AnimatorUpdateMode;
+  r.Enum<AnimatorUpdateMode>("AnimatorUpdateMode", {IO_ENUM_VALUES(AnimatorUpdateMode, Normal, UnscaledTime)});
+}
+
+IO_REGISTER(eng::AnimatorControllerParameter) {
+  using eng::AnimatorControllerParameter;
+  r.Struct<AnimatorControllerParameter>("AnimatorControllerParameter")
+      IO_FIELDS(AnimatorControllerParameter, name, type, defaultFloat, defaultInt, defaultBool);
+}
+
+IO_REGISTER(eng::AnimationEvent) {
+  r.Struct<eng::AnimationEvent>("AnimationEvent")
+      IO_FIELDS(eng::AnimationEvent, time, functionName, arg);
+}
+
+IO_REGISTER(eng::AnimatorState) {
+  r.Struct<eng::AnimatorState>("AnimatorState")
+      IO_FIELDS(eng::AnimatorState, name, length, speed, loop, events);
+}
+
+IO_REGISTER(eng::AnimatorCondition) {
+  r.Struct<eng::AnimatorCondition>("AnimatorCondition")
+      IO_FIELDS(eng::AnimatorCondition, mode, parameter, threshold);
+}
+
+IO_REGISTER(eng::AnimatorTransition) {
+  r.Struct<eng::AnimatorTransition>("AnimatorTransition")
+      IO_FIELDS(eng::AnimatorTransition, from, to, conditions, hasExitTime, exitTime);
+}
+
+IO_REGISTER(eng::AnimatorController) {
+  r.AssetType<eng::AnimatorController>("AnimatorController")
+      IO_FIELDS(eng::AnimatorController, parameters, states, transitions, defaultState);
+}
+
+IO_REGISTER(eng::Animator) {
+  using eng::Animator;
+  auto b = r.Component<Animator>("Animator");
+  b IO_FIELDS(Animator, speed, updateMode);
+  eng::detail::Property<std::shared_ptr<eng::AnimatorController>>(b, "runtimeAnimatorController",
+      [](Animator& a, std::shared_ptr<eng::AnimatorController> c) {
+        a.SetRuntimeAnimatorController(std::move(c));
+      });
+  b.OpFn("Play", io::ArgKind::String, [](Animator& a, const io::Arg& arg) { a.Play(std::get<std::string>(arg)); });
+  b IO_OPS(Animator, SetTrigger, ResetTrigger);
+}

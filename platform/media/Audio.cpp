@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 
 namespace eng {
 
@@ -87,3 +88,21 @@ void AudioSource::Update() {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::AudioClip) {
+  r.AssetType<eng::AudioClip>("AudioClip")
+      IO_FIELDS(eng::AudioClip, length, frequency, channels);
+}
+
+IO_REGISTER(eng::AudioSource) {
+  using eng::AudioSource;
+  r.Component<AudioSource>("AudioSource")
+      IO_FIELDS(AudioSource, clip, volume, pitch, loop, playOnAwake, mute, ignoreListenerPause)
+      IO_OPS(AudioSource, Play, Stop, Pause, UnPause);
+}
+
+IO_REGISTER(eng::AudioListener) {
+  r.Component<eng::AudioListener>("AudioListener");
+}

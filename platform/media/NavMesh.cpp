@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
+#include "platform/media/FieldHelpers.h"
 
 namespace eng {
 
@@ -45,3 +47,13 @@ void NavMeshAgent::Update() {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::NavMeshAgent) {
+  using eng::NavMeshAgent;
+  auto b = r.Component<NavMeshAgent>("NavMeshAgent");
+  b IO_FIELDS(NavMeshAgent, speed, stoppingDistance, isStopped, updateRotation)
+      IO_OPS(NavMeshAgent, ResetPath);
+  eng::detail::Property<eng::Vec3>(b, "destination", [](NavMeshAgent& a, eng::Vec3 v) { a.SetDestination(v); });
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 
 namespace eng {
 
@@ -60,3 +61,11 @@ void ParticleSystem::Update() {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::ParticleSystem) {
+  r.Component<eng::ParticleSystem>("ParticleSystem")
+      IO_FIELDS(eng::ParticleSystem, duration, loop, playOnAwake)
+      IO_OPS(eng::ParticleSystem, Play, Stop, Pause, Clear);
+}

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
+#include "platform/media/FieldHelpers.h"
 
 namespace eng {
 
@@ -141,3 +143,42 @@ bool Camera::CanSee(const Bounds& b) const {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::Material) {
+  r.AssetType<eng::Material>("Material")
+      IO_FIELDS(eng::Material, color, mainTexture, shader);
+}
+
+// The engine's bounds, as renderers and meshes write them.
+IO_REGISTER(eng::Bounds) {
+  r.Struct<eng::Bounds>("Bounds") IO_FIELDS(eng::Bounds, center, size);
+}
+
+IO_REGISTER(eng::Renderer) {
+  using eng::Renderer;
+  auto b = r.Component<Renderer>("Renderer");
+  b IO_FIELDS(Renderer, sharedMaterials, localBounds);
+  eng::detail::Property<std::shared_ptr<eng::Material>>(b, "sharedMaterial",
+      [](Renderer& x, std::shared_ptr<eng::Material> m) { x.SetSharedMaterial(std::move(m)); });
+}
+
+IO_REGISTER(eng::MeshRenderer) {
+  r.Component<eng::MeshRenderer>("MeshRenderer").Base<eng::Renderer>();
+}
+
+IO_REGISTER(eng::Mesh) {
+  r.AssetType<eng::Mesh>("Mesh")
+      IO_FIELDS(eng::Mesh, blendShapeNames, bounds, vertexCount);
+}
+
+IO_REGISTER(eng::SkinnedMeshRenderer) {
+  r.Component<eng::SkinnedMeshRenderer>("SkinnedMeshRenderer").Base<eng::Renderer>()
+      IO_FIELDS(eng::SkinnedMeshRenderer, sharedMesh);
+}
+
+IO_REGISTER(eng::Camera) {
+  r.Component<eng::Camera>("Camera")
+      IO_FIELDS(eng::Camera, fieldOfView, aspect, nearClipPlane, farClipPlane, depth);
+}

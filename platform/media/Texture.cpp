@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/io/Assets.h"
+#include "platform/io/Registry.h"
 
 namespace eng {
 
@@ -179,3 +180,31 @@ std::shared_ptr<io::Asset> Load(std::string_view name, std::type_index type) {
 }  // namespace Resources
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::TextureFormat) {
+  using eng::TextureFormat;
+  r.Enum<TextureFormat>("TextureFormat", {IO_ENUM_VALUES(TextureFormat, Alpha8, R8, RGB24, RGBA32)});
+}
+
+IO_REGISTER(eng::Rect) {
+  r.Struct<eng::Rect>("Rect") IO_FIELDS(eng::Rect, x, y, width, height);
+}
+
+IO_REGISTER(eng::Texture2D) {
+  r.AssetType<eng::Texture2D>("Texture2D");
+  auto decode = [](const std::string& bytes, io::LoadContext& ctx) -> std::shared_ptr<io::Asset> {
+    std::string error;
+    auto t = eng::Texture2D::Decode(bytes, &error);
+    if (!t) ctx.Error("not a valid image: " + error);
+    return t;
+  };
+  r.AssetExtension(".png", decode);
+  r.AssetExtension(".jpg", decode);
+}
+
+IO_REGISTER(eng::Sprite) {
+  r.AssetType<eng::Sprite>("Sprite")
+      IO_FIELDS(eng::Sprite, texture, rect, pivot, pixelsPerUnit);
+}

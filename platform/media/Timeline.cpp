@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/io/Registry.h"
 
 namespace eng {
 
@@ -181,3 +182,39 @@ void PlayableDirector::Update() {
 }
 
 }  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::DirectorWrapMode) {
+  using eng::DirectorWrapMode;
+  r.Enum<DirectorWrapMode>("DirectorWrapMode", {IO_ENUM_VALUES(DirectorWrapMode, Hold, Loop, None)});
+}
+
+IO_REGISTER(eng::DirectorUpdateMode) {
+  using eng::DirectorUpdateMode;
+  r.Enum<DirectorUpdateMode>("DirectorUpdateMode", {
+      IO_ENUM_VALUES(DirectorUpdateMode, GameTime, UnscaledGameTime, Manual)});
+}
+
+IO_REGISTER(eng::TimelineSignal) {
+  r.Struct<eng::TimelineSignal>("TimelineSignal") IO_FIELDS(eng::TimelineSignal, name, time);
+}
+
+IO_REGISTER(eng::TimelineAsset) {
+  r.AssetType<eng::TimelineAsset>("TimelineAsset")
+      IO_FIELDS(eng::TimelineAsset, duration, signals);
+}
+
+IO_REGISTER(eng::SignalReaction) {
+  r.Struct<eng::SignalReaction>("SignalReaction")
+      IO_FIELDS(eng::SignalReaction, signal, reaction);
+}
+
+IO_REGISTER(eng::PlayableDirector) {
+  using eng::PlayableDirector;
+  r.Component<PlayableDirector>("PlayableDirector")
+      IO_FIELDS(PlayableDirector, playableAsset, signalReactions, extrapolationMode, timeUpdateMode,
+                                  playOnAwake, initialTime)
+      .OpFn("Play", io::ArgKind::None, [](PlayableDirector& d, const io::Arg&) { d.Play(); })
+      IO_OPS(PlayableDirector, Stop, Pause, Resume);
+}
