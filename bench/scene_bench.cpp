@@ -2,7 +2,9 @@
 // goal is a load whose cost does not grow with the number of inactive level roots.
 // - BM_LoadGameplayScene: the real scene 2 from the asset folder, and the objects that exist after it;
 // - BM_LoadInactiveRoots/N: a scene of one active object and N inactive level-sized prefab instances,
-//   deferred as the gameplay scene's level roots are.
+//   deferred as the gameplay scene's level roots are;
+// - BM_BuildScene/<scene>: what a session pays to build each scene of the build list the first time (its
+//   own asset database, the process's parsed documents), without waking the objects.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -105,5 +107,58 @@ void BM_LoadInactiveRoots(benchmark::State& state) {
   state.counters["objects"] = objects;
 }
 BENCHMARK(BM_LoadInactiveRoots)->Arg(0)->Arg(7)->Arg(28)->Unit(benchmark::kMicrosecond);
+
+// Builds scene `index` of the build list into a fresh engine with a fresh asset database, as a new session
+// does, then throws the objects away unwoken.
+void BM_BuildScene(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  auto data = std::filesystem::temp_directory_path() / ("lifesim-build-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  app::Options options;
+  options.dataDir = data.string();
+  app::GameApp game(options);
+  std::string error;
+  if (!game.Boot(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string name = game.engine().sceneSource().buildList.at(static_cast<size_t>(index));
+  io::SceneLibrary& library = game.scenes();
+  const io::Data* doc = library.Document(name, error);
+  if (!doc) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string root = library.assets()->root();
+  int objects = 0, components = 0;
+  for (auto _ : state) {
+    eng::Engine e;
+    eng::Engine::Scope scope(e);
+    e.log().SetEchoLevel(eng::LogLevel::Off);
+    auto assets = std::make_shared<io::AssetDb>(root);
+    assets->ShareDocuments(io::DocumentCache::Process());
+    e.InstallService<io::AssetDb>(assets);
+    eng::Scene& scene = e.CreateScene(name);
+    io::LoadContext ctx;
+    ctx.assets = assets.get();
+    {
+      eng::Engine::AwakeBatch batch(e);
+      if (!io::InstantiateScene(e, *doc, scene, ctx)) {
+        state.SkipWithError(ctx.errors.front().c_str());
+        return;
+      }
+      state.PauseTiming();
+      objects = components = 0;
+      e.ForEachObject([&](eng::GameObject& go) { ++objects; components += static_cast<int>(go.components().size()); }, true);
+      e.DiscardPendingAwake();
+      state.ResumeTiming();
+    }
+  }
+  std::filesystem::remove_all(data);
+  state.SetLabel(name);
+  state.counters["objects"] = objects;
+  state.counters["components"] = components;
+}
+BENCHMARK(BM_BuildScene)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,10 +44,14 @@ std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index ex
   Registry& reg = Registry::Global();
   std::shared_ptr<Asset> asset;
   std::string ext = Extension(path);
-  std::string bytes, readError;
-  if (ext != ".json" && !ReadFile(FullPath(path), bytes, readError)) {
-    ctx.Error("missing asset '" + path + "': " + readError);
-    return nullptr;
+  std::shared_ptr<const std::string> bytes;
+  if (ext != ".json") {
+    std::string readError;
+    bytes = FileBytes(FullPath(path), readError);
+    if (!bytes) {
+      ctx.Error("missing asset '" + path + "': " + readError);
+      return nullptr;
+    }
   }
   // The asset's own errors name the asset file; the caller's position is restored afterwards.
   LoadContext local;
@@ -84,7 +88,7 @@ std::shared_ptr<Asset> AssetDb::Load(const std::string& path, std::type_index ex
     asset->path = path;
     reg.ReadFields(*t, asset.get(), doc, local, {"type"});
   } else if (auto* loader = reg.FindExtensionLoader(ext)) {
-    asset = (*loader)(bytes, local);
+    asset = (*loader)(*bytes, local);
     if (asset) {
       asset->name = Stem(path);
       asset->path = path;
@@ -112,6 +116,14 @@ std::shared_ptr<const Data> AssetDb::ParsedFile(const std::string& fullPath, std
   auto doc = std::make_shared<Data>();
   if (!(parse ? parse(fullPath, *doc, error) : Data::ParseFile(fullPath, *doc, error))) return nullptr;
   return doc;
+}
+
+std::shared_ptr<const std::string> AssetDb::FileBytes(const std::string& fullPath, std::string& error) {
+  auto read = [](const std::string& file, std::string& out, std::string& why) { return ReadFile(file, out, why); };
+  if (shared_) return shared_->Bytes(fullPath, error, read);
+  auto bytes = std::make_shared<std::string>();
+  if (!read(fullPath, *bytes, error)) return nullptr;
+  return bytes;
 }
 
 const Data* AssetDb::Document(const std::string& path, LoadContext& ctx) {

@@ -38,13 +38,15 @@ class AssetDb {
   std::string FullPath(const std::string& path) const;
   // A parsed JSON document under the root (prefabs), cached; null with an error in ctx.
   const Data* Document(const std::string& path, LoadContext& ctx);
-  // Parsed documents come from `cache` (shared with other sessions) instead of being parsed for this
-  // database alone. Assets themselves stay this database's own.
+  // Parsed documents and the bytes of other asset files come from `cache` (shared with other sessions)
+  // instead of being read for this database alone. Assets themselves stay this database's own.
   void ShareDocuments(std::shared_ptr<DocumentCache> cache) { shared_ = std::move(cache); }
   // The document of the file at `fullPath` (through the shared cache when there is one), parsed as
   // Data::ParseFile does or by `parse`; null with `error`.
   std::shared_ptr<const Data> ParsedFile(const std::string& fullPath, std::string& error,
                                          const DocumentCache::Parser& parse = nullptr);
+  // The bytes of the file at `fullPath` (through the shared cache when there is one); null with `error`.
+  std::shared_ptr<const std::string> FileBytes(const std::string& fullPath, std::string& error);
 
  private:
   std::string root_;

@@ -20,23 +20,34 @@ bool DocumentCache::StampOf(const std::string& file, Stamp& out) {
   return true;
 }
 
-std::shared_ptr<const Data> DocumentCache::Get(const std::string& file, std::string& error, const Parser& parse) {
+template <class T, class Make>
+std::shared_ptr<const T> DocumentCache::Cached(std::unordered_map<std::string, Entry<T>>& entries,
+                                               const std::string& file, std::string& error, const Make& make) {
   Stamp stamp;
   bool stamped = StampOf(file, stamp);
   if (stamped) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = entries_.find(file); it != entries_.end() && it->second.stamp == stamp) return it->second.doc;
+    if (auto it = entries.find(file); it != entries.end() && it->second.stamp == stamp) return it->second.value;
   }
-  // Parsed outside the lock: sessions starting together parse different files at the same time.
-  auto doc = std::make_shared<Data>();
-  if (!parse(file, *doc, error)) return nullptr;
-  std::shared_ptr<const Data> shared = std::move(doc);
+  // Read outside the lock: sessions starting together read different files at the same time.
+  auto value = std::make_shared<T>();
+  if (!make(file, *value, error)) return nullptr;
+  std::shared_ptr<const T> shared = std::move(value);
   // A file that changed while it was read is kept under the stamp it had before, so it is read again.
   if (stamped) {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_[file] = Entry{stamp, shared};
+    entries[file] = Entry<T>{stamp, shared};
   }
   return shared;
+}
+
+std::shared_ptr<const Data> DocumentCache::Get(const std::string& file, std::string& error, const Parser& parse) {
+  return Cached(documents_, file, error, parse);
+}
+
+std::shared_ptr<const std::string> DocumentCache::Bytes(const std::string& file, std::string& error,
+                                                        const Reader& read) {
+  return Cached(files_, file, error, read);
 }
 
 std::shared_ptr<const Data> DocumentCache::Get(const std::string& file, std::string& error) {

@@ -1,7 +1,7 @@
 #pragma once
-// Parsed documents shared by every session of the process. A file is read and parsed once while it stays
-// the same on disk (same size, modification time and inode); the tree is never changed afterwards, so
-// sessions on any thread read it without locking.
+// Parsed documents (and the bytes of other asset files) shared by every session of the process. A file is
+// read and parsed once while it stays the same on disk (same size, modification time and inode); what is
+// kept is never changed afterwards, so sessions on any thread read it without locking.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +26,11 @@ class DocumentCache {
   // Same, parsed as Data::ParseFile does.
   std::shared_ptr<const Data> Get(const std::string& file, std::string& error);
 
+  // Reads `file`; false with the reason in `error`.
+  using Reader = std::function<bool(const std::string& file, std::string& out, std::string& error)>;
+  // The bytes of `file`, read by `read` unless an unchanged copy is cached (failures are not kept).
+  std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error, const Reader& read);
+
  private:
   struct Stamp {
     int64_t size = -1, mtimeNs = 0, ctimeNs = 0;
@@ -33,12 +38,16 @@ class DocumentCache {
     bool operator==(const Stamp&) const = default;
   };
   static bool StampOf(const std::string& file, Stamp& out);
-  struct Entry {
+  template <class T> struct Entry {
     Stamp stamp;
-    std::shared_ptr<const Data> doc;
+    std::shared_ptr<const T> value;
   };
+  template <class T, class Make>
+  std::shared_ptr<const T> Cached(std::unordered_map<std::string, Entry<T>>& entries, const std::string& file,
+                                  std::string& error, const Make& make);
   std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, Entry<Data>> documents_;
+  std::unordered_map<std::string, Entry<std::string>> files_;
 };
 
 }  // namespace io

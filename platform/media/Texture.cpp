@@ -2,7 +2,11 @@
 
 #include <stb_image.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -21,9 +25,88 @@ int BytesPerPixel(TextureFormat format) {
   return 4;
 }
 
+namespace {
+
+// Images decoded in this process, keyed by their encoded bytes: every session dresses its characters in the
+// same few textures, and a downloaded picture is decoded to check it and again to show it. Bounded by the
+// decoded size; the oldest entries go first.
+class DecodedImages {
+ public:
+  struct Image {
+    int width = 0, height = 0;
+    TextureFormat format = TextureFormat::RGBA32;
+    std::shared_ptr<std::vector<uint8_t>> pixels;
+  };
+
+  static DecodedImages& Process() {
+    static DecodedImages images;
+    return images;
+  }
+
+  bool Find(std::string_view bytes, Image& out) {
+    const size_t hash = std::hash<std::string_view>{}(bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [first, last] = byHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (it->second->bytes == bytes) {
+        out = it->second->image;
+        return true;
+      }
+    return false;
+  }
+
+  void Add(std::string_view bytes, const Image& image) {
+    const size_t cost = bytes.size() + image.pixels->size();
+    if (cost > kBudget / 4) return;  // a picture that large would push out everything else
+    const size_t hash = std::hash<std::string_view>{}(bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [first, last] = byHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (it->second->bytes == bytes) return;  // another thread decoded it meanwhile
+    while (!order_.empty() && used_ + cost > kBudget) Evict();
+    const Entry& entry = order_.emplace_back(Entry{std::string(bytes), hash, image});
+    byHash_.emplace(hash, &entry);
+    used_ += cost;
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t{32} << 20;
+  struct Entry {
+    std::string bytes;
+    size_t hash;
+    Image image;
+  };
+  void Evict() {
+    const Entry* oldest = &order_.front();
+    auto [first, last] = byHash_.equal_range(oldest->hash);
+    for (auto it = first; it != last; ++it)
+      if (it->second == oldest) {
+        byHash_.erase(it);
+        break;
+      }
+    used_ -= oldest->bytes.size() + oldest->image.pixels->size();
+    order_.pop_front();
+  }
+
+  std::mutex mutex_;
+  std::deque<Entry> order_;  // oldest first; adding and evicting at the ends keeps the others in place
+  std::unordered_multimap<size_t, const Entry*> byHash_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1), format_(format), mipChain_(mipChain) {
-  pixels_.assign(static_cast<size_t>(width_) * height_ * BytesPerPixel(format_), 0);
+  pixels_ = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * BytesPerPixel(format_), 0);
+}
+
+std::vector<uint8_t>& Texture2D::OwnPixels() {
+  if (sharedPixels_) {
+    pixels_ = std::make_shared<std::vector<uint8_t>>(*pixels_);
+    sharedPixels_ = false;
+  }
+  return *pixels_;
 }
 
 bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
@@ -48,14 +131,26 @@ bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
   width_ = w;
   height_ = h;
   format_ = want == 3 ? TextureFormat::RGB24 : TextureFormat::RGBA32;
-  pixels_.assign(decoded, decoded + static_cast<size_t>(w) * h * want);
+  pixels_ = std::make_shared<std::vector<uint8_t>>(decoded, decoded + static_cast<size_t>(w) * h * want);
+  sharedPixels_ = false;
   stbi_image_free(decoded);
   return true;
 }
 
 std::shared_ptr<Texture2D> Texture2D::Decode(std::string_view bytes, std::string* error) {
   auto t = std::make_shared<Texture2D>(2, 2);
+  DecodedImages::Image image;
+  if (DecodedImages::Process().Find(bytes, image)) {
+    t->width_ = image.width;
+    t->height_ = image.height;
+    t->format_ = image.format;
+    t->pixels_ = std::move(image.pixels);
+    t->sharedPixels_ = true;
+    return t;
+  }
   if (!t->LoadImage(bytes, error)) return nullptr;
+  t->sharedPixels_ = true;
+  DecodedImages::Process().Add(bytes, {t->width_, t->height_, t->format_, t->pixels_});
   return t;
 }
 
@@ -75,14 +170,15 @@ bool Texture2D::PeekSize(std::string_view bytes, int& width, int& height, std::s
 
 bool Texture2D::LoadRawTextureData(std::vector<uint8_t> bytes) {
   if (bytes.size() != static_cast<size_t>(width_) * height_ * BytesPerPixel(format_)) return false;
-  pixels_ = std::move(bytes);
+  pixels_ = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  sharedPixels_ = false;
   return true;
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   const int bpp = BytesPerPixel(format_);
-  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * bpp];
+  const uint8_t* p = &(*pixels_)[(static_cast<size_t>(y) * width_ + x) * bpp];
   auto f = [](uint8_t v) { return v / 255.0f; };
   switch (format_) {
     case TextureFormat::Alpha8: return {1, 1, 1, f(p[0])};
@@ -96,7 +192,7 @@ Color Texture2D::GetPixel(int x, int y) const {
 void Texture2D::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   const int bpp = BytesPerPixel(format_);
-  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * bpp];
+  uint8_t* p = &OwnPixels()[(static_cast<size_t>(y) * width_ + x) * bpp];
   auto b = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
   switch (format_) {
     case TextureFormat::Alpha8: p[0] = b(c.a); break;

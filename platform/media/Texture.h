@@ -28,13 +28,14 @@ class Texture2D : public io::Asset {
   // Decodes PNG (or JPEG) bytes and takes their size and pixels: RGB24 for images without alpha,
   // RGBA32 otherwise. On failure returns false with the reason and leaves the texture unchanged.
   bool LoadImage(std::string_view bytes, std::string* error = nullptr);
-  // Decoded texture, or null with the reason.
+  // Decoded texture, or null with the reason. The pixels of bytes decoded before in this process (on any
+  // thread) are shared instead of decoded again; the texture copies them when it is first written.
   static std::shared_ptr<Texture2D> Decode(std::string_view bytes, std::string* error = nullptr);
   // Reads only the header of PNG (or JPEG) bytes: the picture's size without decoding its pixels.
   static bool PeekSize(std::string_view bytes, int& width, int& height, std::string* error = nullptr);
 
   // Row-major from the top row, BytesPerPixel(format()) bytes per pixel.
-  const std::vector<uint8_t>& GetRawTextureData() const { return pixels_; }
+  const std::vector<uint8_t>& GetRawTextureData() const { return *pixels_; }
   // False (texture unchanged) when the size does not match width × height × bytes per pixel.
   bool LoadRawTextureData(std::vector<uint8_t> bytes);
   // Out-of-range coordinates read as transparent black and write nothing.
@@ -47,7 +48,10 @@ class Texture2D : public io::Asset {
   int width_ = 2, height_ = 2;
   TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = false;
-  std::vector<uint8_t> pixels_;
+  // Never changed in place while `sharedPixels_`: other textures (of any session) may hold the same.
+  std::shared_ptr<std::vector<uint8_t>> pixels_;
+  bool sharedPixels_ = false;
+  std::vector<uint8_t>& OwnPixels();
 };
 
 namespace Graphics {

@@ -68,4 +68,19 @@ TEST_F(DocumentCacheTest, AChangedFileIsReadAgainAndAFailureIsNotKept) {
   EXPECT_FALSE(cache->Get(dir + "/absent.json", error));
 }
 
+TEST_F(DocumentCacheTest, SessionsShareTheBytesOfOtherAssetFilesUntilTheFileChanges) {
+  Write("t.png", "one");
+  std::string error;
+  auto first = Session()->FileBytes(dir + "/t.png", error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(Session()->FileBytes(dir + "/t.png", error), first);
+  Write("t.png", "three");
+  auto changed = Session()->FileBytes(dir + "/t.png", error);
+  ASSERT_TRUE(changed) << error;
+  EXPECT_EQ(*changed, "three");
+  EXPECT_EQ(*first, "one");
+  EXPECT_FALSE(Session()->FileBytes(dir + "/absent.png", error));
+  EXPECT_NE(error.find("absent.png"), std::string::npos) << error;
+}
+
 }  // namespace

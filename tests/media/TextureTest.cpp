@@ -43,6 +43,23 @@ TEST_F(MediaTest, PngDecodesToItsSizeFormatAndPixels) {
   EXPECT_EQ(rgb->GetRawTextureData().size(), 4u * 4u * 3u);
 }
 
+TEST_F(MediaTest, TexturesDecodedFromTheSameBytesSharePixelsUntilOneIsWritten) {
+  const std::string png = MakePng(6, 4, 4);
+  auto a = Texture2D::Decode(png), b = Texture2D::Decode(png);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->GetRawTextureData().data(), b->GetRawTextureData().data());
+  EXPECT_EQ(b->width(), 6);
+  EXPECT_EQ(b->format(), TextureFormat::RGBA32);
+  const Color before = a->GetPixel(1, 1);
+  b->SetPixel(1, 1, {1, 0, 0, 1});
+  EXPECT_EQ(a->GetPixel(1, 1), before);  // the other texture and the next decode keep the file's pixels
+  EXPECT_EQ(Texture2D::Decode(png)->GetPixel(1, 1), before);
+  EXPECT_EQ(b->GetPixel(1, 1), (Color{1, 0, 0, 1}));
+  // Other bytes are another image.
+  std::string other = MakePng(6, 4, 3);
+  EXPECT_EQ(Texture2D::Decode(other)->format(), TextureFormat::RGB24);
+}
+
 TEST_F(MediaTest, BadImageBytesFailClearlyAndLeaveTheTextureAsItWas) {
   std::string good = MakePng(8, 8, 4);
   Texture2D t(2, 2);
