@@ -67,8 +67,17 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
 }
 
 std::string GameObject::path() const {
-  std::string p = name;
-  for (Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+  // Sized first and filled from the end: one allocation however deep the object sits.
+  size_t size = name.size();
+  for (Transform* t = transform_.parent(); t; t = t->parent()) size += t->gameObject()->name.size() + 1;
+  std::string p(size, '/');
+  size_t end = size - name.size();
+  name.copy(p.data() + end, name.size());
+  for (Transform* t = transform_.parent(); t; t = t->parent()) {
+    const std::string& n = t->gameObject()->name;
+    end -= n.size() + 1;
+    n.copy(p.data() + end, n.size());
+  }
   return p;
 }
 

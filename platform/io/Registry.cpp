@@ -75,16 +75,19 @@ void LoadContext::Error(std::string_view message) {
 }
 
 void LoadContext::Defer(std::function<void(LoadContext&)> fn) {
-  deferred_.push_back({std::move(fn), {objectPath, field}});
+  if (objectPaths_.empty() || objectPaths_.back() != objectPath) objectPaths_.push_back(objectPath);
+  deferred_.push_back({std::move(fn), objectPaths_.size() - 1, field});
 }
 
 void LoadContext::RunDeferred() {
   auto work = std::move(deferred_);
+  auto paths = std::move(objectPaths_);
   deferred_.clear();
-  for (auto& [fn, where] : work) {
-    objectPath = where[0];
-    field = where[1];
-    fn(*this);
+  objectPaths_.clear();
+  for (auto& d : work) {
+    objectPath = paths[d.objectPath];
+    field = d.field;
+    d.fn(*this);
   }
   objectPath.clear();
   field.clear();
@@ -360,7 +363,7 @@ const Registry::ExtensionLoader* Registry::FindExtensionLoader(std::string_view 
 }
 
 const TypeInfo* Registry::Find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second.get();
 }
 

@@ -140,7 +140,14 @@ class LoadContext {
   void RunDeferred();
 
  private:
-  std::vector<std::pair<std::function<void(LoadContext&)>, std::array<std::string, 2>>> deferred_;
+  struct Deferred {
+    std::function<void(LoadContext&)> fn;
+    size_t objectPath;  // in objectPaths_
+    std::string field;
+  };
+  // The object paths work was deferred at; the many references of one object share one copy.
+  std::vector<std::string> objectPaths_;
+  std::vector<Deferred> deferred_;
 };
 
 // Reads a value of type T from a Data node. Specialised below for the supported field types; the primary
@@ -265,7 +272,11 @@ class Registry {
 
  private:
   TypeInfo& Add(std::string name, std::type_index type, TypeInfo::Category category);
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>, NameHash, std::equal_to<>> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
   std::vector<std::pair<std::string, ExtensionLoader>> extensions_;
 };

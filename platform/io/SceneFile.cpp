@@ -30,12 +30,26 @@ class PrefabContent : public eng::GameObject::DeferredContent {
 };
 
 struct Builder {
+  Builder(eng::Engine& e, eng::Scene& s, LoadContext& c) : engine(e), scene(s), ctx(c) {}
   eng::Engine& engine;
   eng::Scene& scene;
   LoadContext& ctx;
   std::vector<eng::GameObject*> created;  // roots made by this build
   std::deque<NameScope> scopes;           // prefab scopes; resolved references use them after the build
   bool deferContent = true;               // false: deferred prefab instances are built at once
+  // Where the references read from one object resolve from; kept in place until they are bound.
+  struct Origin {
+    Builder* builder;
+    eng::GameObject* self;
+    const NameScope* scope;
+  };
+  std::deque<Origin> origins;
+
+  // Small enough to sit inside the std::function: copying it for each reference allocates nothing.
+  std::function<eng::GameObject*(std::string_view)> Finder(eng::GameObject* self, const NameScope* scope) {
+    const Origin* o = &origins.emplace_back(Origin{this, self, scope});
+    return [o](std::string_view p) { return o->builder->Resolve(p, o->self, o->scope); };
+  }
 
   eng::GameObject* Resolve(std::string_view path, eng::GameObject* self, const NameScope* scope) {
     if (path == "." || path.starts_with("./") || path.starts_with("../") || path == "..")
@@ -67,8 +81,10 @@ struct Builder {
     if (!list.isArray()) { ctx.Error("\"components\" must be an array"); return false; }
     bool ok = true;
     Registry& reg = Registry::Global();
+    const std::string path = go.path();
+    ctx.findObject = Finder(&go, scope);
     for (auto& cd : list.items()) {
-      ctx.objectPath = go.path();
+      ctx.objectPath = path;
       ctx.field.clear();
       // "component" names the type when the component has a field called "type" of its own.
       const char* typeKey = cd.isObject() && cd.Get("component") ? "component" : "type";
@@ -88,8 +104,6 @@ struct Builder {
         else ok = false;
         ctx.field.clear();
       }
-      eng::GameObject* self = &go;
-      ctx.findObject = [this, self, scope](std::string_view p) { return Resolve(p, self, scope); };
       ok = reg.ReadFields(*c->typeInfo(), static_cast<void*>(c), cd, ctx, {typeKey, "enabled"}) && ok;
     }
     return ok;
@@ -119,8 +133,7 @@ struct Builder {
       }
       eng::Component* c = target->GetComponentByName(component);
       if (!c) { ctx.Error("no component " + component + " to override"); ok = false; continue; }
-      eng::GameObject* self = target;
-      ctx.findObject = [this, self, scope](std::string_view p) { return Resolve(p, self, scope); };
+      ctx.findObject = Finder(target, scope);
       Data wrapper = Data::Object();
       wrapper.Set(field, *value);
       ok = Registry::Global().ReadFields(*c->typeInfo(), static_cast<void*>(c), wrapper, ctx) && ok;
@@ -229,7 +242,7 @@ bool PrefabContent::Build(eng::GameObject& go) {
   const Data* doc = ctx.assets->Document(prefab_, ctx);
   const Data* root = doc ? doc->Get("root") : nullptr;
   if (root && go.scene()) {
-    Builder b{engine, *go.scene(), ctx, {}, {}};
+    Builder b{engine, *go.scene(), ctx};
     NameScope& scope = b.scopes.emplace_back();
     scope.root = &go;
     scope.rootName = root->GetString("name");
@@ -253,7 +266,7 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
     return false;
   }
   if (!ctx.assets) ctx.assets = &engine.EnsureService<AssetDb>();
-  Builder b{engine, scene, ctx, {}, {}};
+  Builder b{engine, scene, ctx};
   b.deferContent = deferContent;
   eng::Engine::AwakeBatch batch(engine);
   for (auto& o : objects->items()) {
@@ -277,7 +290,7 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   ctx.assets = &engine.EnsureService<AssetDb>();
   eng::Scene* scene = parent ? parent->gameObject()->scene() : engine.activeScene();
   if (!scene) scene = &engine.CreateScene("Untitled");
-  Builder b{engine, *scene, ctx, {}, {}};
+  Builder b{engine, *scene, ctx};
   Data inst = Data::Object();
   inst.Set("prefab", Data::String(prefabPath));
   eng::GameObject* go = nullptr;
