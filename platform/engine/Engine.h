@@ -90,6 +90,8 @@ class Engine {
    private:
     Engine& engine_;
   };
+  // Whether a batch is open: its objects are active but their components are not yet awake or enabled.
+  bool awakeBatchOpen() const { return awakeBatchDepth_ > 0; }
 
   // Every live object across the loaded scenes in load order, roots depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false);

@@ -35,6 +35,64 @@ void ScreenCovers::Remove(int id) {
   std::erase_if(covers_, [id](const Entry& e) { return e.id == id; });
 }
 
+// ---- canvases -----------------------------------------------------------------------------------------
+
+ScreenCanvases& ScreenCanvases::Of(Engine& engine) { return engine.EnsureService<ScreenCanvases>(); }
+
+void ScreenCanvases::Add(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+
+void ScreenCanvases::Remove(Canvas* canvas) { std::erase(canvases_, canvas); }
+
+namespace {
+bool HasCanvas(const GameObject& go) {
+  for (auto& c : go.components())
+    if (!c->destroyRequested() && ComponentCast<Canvas>(c.get())) return true;
+  return false;
+}
+}  // namespace
+
+const std::vector<GameObject*>& ScreenCanvases::LayoutRoots(Engine& engine) {
+  // Each root's place in the walk: scene, root and child indexes from the top, compared as a sequence.
+  size_t n = 0;
+  for (Canvas* c : canvases_) {
+    GameObject* go = c->gameObject();
+    if (c->destroyRequested() || !c->enabled() || !go->activeInHierarchy() || go->destroyRequested()) continue;
+    if (n == ordered_.size()) ordered_.emplace_back();
+    auto& [place, object] = ordered_[n];
+    place.clear();
+    // A canvas on an ancestor, switched on or off, decides for the whole subtree.
+    const Transform* t = &go->transform();
+    bool reached = true;
+    for (const Transform* p = t->parent(); p && reached; t = p, p = p->parent()) {
+      const GameObject& above = *p->gameObject();
+      reached = !above.destroyRequested() && !HasCanvas(above);
+      const auto& siblings = p->children();
+      place.push_back(static_cast<uint32_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    }
+    if (!reached) continue;
+    bool rooted = false;
+    for (size_t s = 0; s < engine.scenes().size() && !rooted; ++s) {
+      const auto& roots = engine.scenes()[s]->rootObjects();
+      auto it = std::find(roots.begin(), roots.end(), t->gameObject());
+      if (it == roots.end()) continue;
+      place.push_back(static_cast<uint32_t>(it - roots.begin()));
+      place.push_back(static_cast<uint32_t>(s));
+      rooted = true;
+    }
+    if (!rooted) continue;
+    std::reverse(place.begin(), place.end());
+    object = go;
+    ++n;
+  }
+  std::sort(ordered_.begin(), ordered_.begin() + static_cast<long>(n));
+  roots_.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (roots_.empty() || roots_.back() != ordered_[i].second) roots_.push_back(ordered_[i].second);  // two canvases, one object
+  return roots_;
+}
+
 // ---- layout -----------------------------------------------------------------------------------------
 
 Vec2 ScreenSize(Engine& engine) {
@@ -167,9 +225,14 @@ struct Walker {
 
 ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize(engine)) {
   Walker w{screen_, elements_};
-  for (const auto& scene : engine.scenes()) {
-    auto roots = scene->rootObjects();
-    for (GameObject* r : roots) w.Walk(*r, nullptr);
+  if (engine.awakeBatchOpen()) {
+    // The batch's canvases are not enabled yet, so not on the register: search every scene.
+    for (const auto& scene : engine.scenes()) {
+      auto roots = scene->rootObjects();
+      for (GameObject* r : roots) w.Walk(*r, nullptr);
+    }
+  } else {
+    for (GameObject* r : ScreenCanvases::Of(engine).LayoutRoots(engine)) w.Walk(*r, nullptr);
   }
   std::stable_sort(elements_.begin(), elements_.end(),
                    [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; });

@@ -27,6 +27,7 @@
 //
 // A press on a cover reaches nothing under it (its onPress, if any, gets the point), and a refusal to
 // press a button under it names the cover.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,7 @@ namespace eng {
 class Engine;
 class GameObject;
 class Button;
+class Canvas;
 
 struct ScreenCover {
   std::string name;       // how a refusal names it ("AdMob interstitial")
@@ -70,6 +72,25 @@ class ScreenCovers {
  private:
   std::vector<Entry> covers_;
   int nextId_ = 1;
+};
+
+// The enabled canvases on active objects; an engine service, one register per session. The layout starts
+// from these instead of searching the whole world for canvases at every look.
+class ScreenCanvases {
+ public:
+  static ScreenCanvases& Of(Engine& engine);
+  void Add(Canvas* canvas);
+  void Remove(Canvas* canvas);
+
+  // The objects a walk over every scene would start a layout at, in the order it would meet them: those
+  // with a Canvas and without one on any ancestor.
+  const std::vector<GameObject*>& LayoutRoots(Engine& engine);
+
+ private:
+  std::vector<Canvas*> canvases_;
+  // Kept between looks so that a look allocates nothing once warm.
+  std::vector<std::pair<std::vector<uint32_t>, GameObject*>> ordered_;
+  std::vector<GameObject*> roots_;
 };
 
 // The device's screen in pixels.

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/media/FieldHelpers.h"
 #include "platform/media/Renderer.h"
+#include "platform/ui/Pointer.h"
 
 namespace eng {
 
@@ -90,6 +91,12 @@ void ScrollRect::SetNormalizedPosition(Vec2 p) {
   if (c == position_) return;
   position_ = c;
   onValueChanged.Invoke(c.y);
+}
+
+void Canvas::OnEnable() { ScreenCanvases::Of(gameObject()->engine()).Add(this); }
+
+void Canvas::OnDisable() {
+  if (auto* canvases = gameObject()->engine().TryService<ScreenCanvases>()) canvases->Remove(this);
 }
 
 float CanvasScaler::ScaleFor(Vec2 screen) const {

@@ -139,6 +139,10 @@ class Canvas : public Component {
   Ref<Camera> worldCamera;
   float planeDistance = 100;
   int sortingOrder = 0;
+
+  // Enabled canvases are on the screen's register (Pointer.h), where the layout starts.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // How many screen pixels a unit of a root canvas is. ScaleWithScreenSize scales a layout made for

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Pointer.h"
@@ -181,6 +183,59 @@ TEST_F(PointerTest, ScreenCoversBlockWhatLiesUnderThemAndTakeThePress) {
   EXPECT_TRUE(PressButton(e, *play));
   EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(covers.Update(full, {}));
+}
+
+// The layout starts at the canvases that are switched on, wherever they sit, and stacks them as a walk of
+// every scene would meet them.
+TEST_F(PointerTest, CanvasesAnywhereInTheWorldTakeTheirPlaceInHierarchyOrder) {
+  GameObject* world = e.CreateGameObject("World");  // no canvas: the walk goes through it
+  GameObject* room = e.CreateGameObject("Room", &world->transform());
+  GameObject* hud = e.CreateGameObject("Hud", &room->transform());
+  hud->AddComponent<Canvas>();
+  Button* play = ButtonAt("Play", canvas, {0, 0}, {1, 1});
+  Box("Sheet", hud, {0, 0}, {1, 1});
+  // Same sort order: the later in the hierarchy is on top.
+  EXPECT_EQ(CanPress(e, *play).detail, "World/Room/Hud/Sheet covers Canvas/Play");
+  world->transform().SetAsFirstSibling();
+  EXPECT_TRUE(CanPress(e, *play));
+  world->transform().SetAsLastSibling();
+
+  struct Case {
+    const char* what;
+    std::function<void()> cover, uncover;
+  };
+  auto* hudCanvas = hud->GetComponent<Canvas>();
+  Canvas* roomCanvas = nullptr;
+  const Case cases[] = {
+      {"canvas switched off", [&] { hudCanvas->SetEnabled(false); }, [&] { hudCanvas->SetEnabled(true); }},
+      {"ancestor inactive", [&] { world->SetActive(false); }, [&] { world->SetActive(true); }},
+      {"ancestor with a canvas switched off",
+       [&] { (roomCanvas = room->AddComponent<Canvas>())->SetEnabled(false); },
+       [&] { roomCanvas->SetEnabled(true); }},
+      {"moved under the first root", [&] { world->transform().SetParent(&canvas->transform(), false);
+                                             world->transform().SetAsFirstSibling(); },
+       [&] { world->transform().SetParent(nullptr, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.cover();
+    EXPECT_TRUE(CanPress(e, *play));
+    c.uncover();
+    EXPECT_EQ(CanPress(e, *play).reason, "covered");
+  }
+  // The room's canvas, now switched on, is where the layout starts; a canvas on its way out is not.
+  EXPECT_EQ(CanPress(e, *play).detail, "World/Room/Hud/Sheet covers Canvas/Play");
+  e.Destroy(roomCanvas);
+  e.Destroy(hudCanvas);
+  EXPECT_TRUE(CanPress(e, *play));
+
+  // Objects made in a batch are on the screen before their components wake up.
+  {
+    Engine::AwakeBatch batch(e);
+    Box("Sheet", Root("Late", 0), {0, 0}, {1, 1});
+    EXPECT_EQ(CanPress(e, *play).detail, "Late/Sheet covers Canvas/Play");
+  }
+  EXPECT_EQ(CanPress(e, *play).detail, "Late/Sheet covers Canvas/Play");
 }
 
 }  // namespace
