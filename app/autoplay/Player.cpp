@@ -313,7 +313,10 @@ void Player::Tick() {
   screen_ = Classify(buttons);
 
   std::string key = ScreenName(screen_);
-  for (const SeenButton& b : buttons) key += "|" + b.path;
+  for (const SeenButton& b : buttons) {
+    key += '|';
+    key += b.path;
+  }
   if (key != m.screenKey) {
     m.screenKey = key;
     m.screenSince = now;
@@ -336,7 +339,7 @@ void Player::Tick() {
   if (m.states.insert(state).second) NoteProgress();
 
   if (now - m.screenSince < m.reaction) return;
-  Act(buttons);
+  Act(std::move(buttons));
 }
 
 bool Player::Press(const SeenButton& button, std::string what) {
@@ -356,15 +359,16 @@ bool Player::Press(const SeenButton& button, std::string what) {
   return true;
 }
 
-void Player::Act(const std::vector<SeenButton>& all) {
+void Player::Act(std::vector<SeenButton> buttons) {
   Memory& m = *memory_;
   if (screen_ != Screen::Task) {
     hands_.StopSteering();
     m.walkTarget.clear();
   }
-  std::vector<SeenButton> buttons;
-  for (const SeenButton& b : all)
-    if (m.fruitless[b.path] < kFruitlessLimit) buttons.push_back(b);
+  std::erase_if(buttons, [&m](const SeenButton& b) {
+    auto it = m.fruitless.find(b.path);
+    return it != m.fruitless.end() && it->second >= kFruitlessLimit;
+  });
   auto first = [&](Role role) -> const SeenButton* {
     for (const SeenButton& b : buttons)
       if (b.role == role) return &b;

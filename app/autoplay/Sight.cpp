@@ -195,7 +195,7 @@ constexpr std::string_view kMarkerTypes[] = {
 bool IsMarker(const eng::GameObject& go) {
   bool trigger = false;
   for (const auto& c : go.components()) {
-    auto* collider = dynamic_cast<const eng::Collider*>(c.get());
+    auto* collider = eng::ComponentCast<eng::Collider>(c.get());
     if (collider && collider->isTrigger && collider->enabled()) trigger = true;
   }
   if (!trigger) return false;
@@ -208,7 +208,7 @@ bool IsMarker(const eng::GameObject& go) {
 
 eng::Vec3 MarkerPoint(const eng::GameObject& go) {
   for (const auto& c : go.components())
-    if (auto* collider = dynamic_cast<const eng::Collider*>(c.get()); collider && collider->isTrigger)
+    if (auto* collider = eng::ComponentCast<eng::Collider>(c.get()); collider && collider->isTrigger)
       return collider->bounds().center;
   return go.transform().position();
 }

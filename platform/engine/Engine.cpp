@@ -189,23 +189,31 @@ bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, doub
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> fn) {
   int id = impl_->nextHookId++;
-  impl_->hooks.push_back({id, phase, std::move(fn)});
+  impl_->hooks.push_back({id, phase, fn ? std::make_unique<std::function<void()>>(std::move(fn)) : nullptr});
   return id;
 }
 
 void Engine::RemoveFrameHook(int id) {
   for (auto& h : impl_->hooks)
-    if (h.id == id) h.fn = nullptr;
+    if (h.id == id) {
+      h.removed = true;
+      if (h.running == 0) h.fn.reset();
+    }
+  if (impl_->hooksRunning == 0) std::erase_if(impl_->hooks, [](const FrameHook& h) { return h.removed; });
 }
 
 void Engine::RunHooks(FramePhase phase) {
   auto& hooks = impl_->hooks;
+  ++impl_->hooksRunning;
   for (size_t i = 0; i < hooks.size(); ++i)
     if (hooks[i].phase == phase && hooks[i].fn) {
-      auto fn = hooks[i].fn;  // a hook may add hooks
-      fn();
+      std::function<void()>* fn = hooks[i].fn.get();
+      ++hooks[i].running;
+      (*fn)();
+      // The list only shrinks when no RunHooks is under way, so `i` is still this hook.
+      if (--hooks[i].running == 0 && hooks[i].removed) hooks[i].fn.reset();
     }
-  std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
+  if (--impl_->hooksRunning == 0) std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
 }
 
 void Engine::RunStarts() {

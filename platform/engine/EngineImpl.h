@@ -59,7 +59,10 @@ struct SceneOp {
 struct FrameHook {
   int id;
   FramePhase phase;
-  std::function<void()> fn;
+  // Apart from the list, so that a hook may add hooks (the list grows) while it runs.
+  std::unique_ptr<std::function<void()>> fn;
+  int running = 0;      // calls under way: a hook removed meanwhile is released when they return
+  bool removed = false;
 };
 
 struct Engine::Impl {
@@ -85,8 +88,10 @@ struct Engine::Impl {
     std::vector<std::pair<float, uint32_t>> byLowX;  // (low x of the box, collider), sorted
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
     std::vector<std::pair<Collider*, Collider*>> now, before, sortedNow;  // before, sortedNow: sorted copies
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
   } triggerStep;
   std::vector<FrameHook> hooks;
+  int hooksRunning = 0;  // RunHooks under way: the removed hooks leave the list when the outermost ends
   int nextHookId = 1;
   double fixedAccumulator = 0;
   double suspendedSeconds = 0;  // real time spent in the background since the last frame

@@ -124,7 +124,8 @@ void Engine::RunPhysics(float /*dt*/) {
   T.sortedNow = T.now;
   std::sort(T.sortedNow.begin(), T.sortedNow.end());
   auto contains = [](const auto& sorted, const auto& p) { return std::binary_search(sorted.begin(), sorted.end(), p); };
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
+  // The lists are the step's own while handlers run, and go back emptied for the next step to reuse.
+  auto enter = std::move(T.enter), stay = std::move(T.stay), exit = std::move(T.exit);
   for (auto& p : T.now) (contains(T.before, p) ? stay : enter).emplace_back(p.first, p.second);
   for (auto& p : I.contacts)
     if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
@@ -135,10 +136,14 @@ void Engine::RunPhysics(float /*dt*/) {
       SendTrigger(*a, *b, phase);
       if (a && b) SendTrigger(*b, *a, phase);
     }
+    list.clear();
   };
   deliver(enter, TriggerPhase::Enter);
   deliver(stay, TriggerPhase::Stay);
   deliver(exit, TriggerPhase::Exit);
+  T.enter = std::move(enter);
+  T.stay = std::move(stay);
+  T.exit = std::move(exit);
 }
 
 }  // namespace eng

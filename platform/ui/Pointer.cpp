@@ -223,7 +223,36 @@ struct Walker {
 
 }  // namespace
 
+namespace {
+// The lists of the last layout on this thread, emptied: a look every few frames then allocates nothing.
+struct LayoutLists {
+  std::vector<ScreenElement> elements;
+  std::vector<size_t> targets;
+  std::vector<const ScreenElement*> buttons;
+  std::vector<std::pair<const GameObject*, size_t>> index;
+};
+thread_local LayoutLists spareLists;
+
+template <class V>
+void GiveBack(V& mine, V& spare) {
+  if (mine.capacity() <= spare.capacity()) return;
+  mine.clear();
+  mine.swap(spare);
+}
+}  // namespace
+
+ScreenLayout::~ScreenLayout() {
+  GiveBack(elements_, spareLists.elements);
+  GiveBack(targets_, spareLists.targets);
+  GiveBack(buttons_, spareLists.buttons);
+  GiveBack(index_, spareLists.index);
+}
+
 ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize(engine)) {
+  elements_.swap(spareLists.elements);
+  targets_.swap(spareLists.targets);
+  buttons_.swap(spareLists.buttons);
+  index_.swap(spareLists.index);
   Walker w{screen_, elements_};
   if (engine.awakeBatchOpen()) {
     // The batch's canvases are not enabled yet, so not on the register: search every scene.
@@ -234,8 +263,9 @@ ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize
   } else {
     for (GameObject* r : ScreenCanvases::Of(engine).LayoutRoots(engine)) w.Walk(*r, nullptr);
   }
-  std::stable_sort(elements_.begin(), elements_.end(),
-                   [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; });
+  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
+  if (!std::is_sorted(elements_.begin(), elements_.end(), below))  // one sort order: nothing to move
+    std::stable_sort(elements_.begin(), elements_.end(), below);
   // Built at every look: lists, not a hash map, and no paths until a raycast names what it hit.
   index_.reserve(elements_.size());
   for (size_t i = 0; i < elements_.size(); ++i) {

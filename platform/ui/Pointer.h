@@ -123,6 +123,9 @@ struct PointerHit {
 class ScreenLayout {
  public:
   explicit ScreenLayout(Engine& engine);
+  ~ScreenLayout();
+  ScreenLayout(const ScreenLayout&) = delete;
+  ScreenLayout& operator=(const ScreenLayout&) = delete;
 
   // Elements in stacking order (bottom first).
   const std::vector<ScreenElement>& elements() const { return elements_; }

@@ -65,11 +65,11 @@ bool IsShown(const GameObject& object, std::string* detail) {
       if (detail) *detail = g->path() + " is scaled to 0";
       return false;
     }
-    for (Canvas* c : g->GetComponents<Canvas>())
-      if (!c->enabled()) {
-        if (detail) *detail = g->path() + " has its Canvas switched off";
-        return false;
-      }
+    for (auto& c : g->components()) {
+      if (c->destroyRequested() || c->enabled() || !ComponentCast<Canvas>(c.get())) continue;
+      if (detail) *detail = g->path() + " has its Canvas switched off";
+      return false;
+    }
   }
   return true;
 }

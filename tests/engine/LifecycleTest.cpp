@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/engine/Engine.h"
 #include "platform/io/SceneFile.h"
 
@@ -143,4 +145,26 @@ TEST_F(LifecycleTest, UpdateListSkipsComponentsWithoutUpdate) {
   go->AddComponent<NoUpdate>();
   EXPECT_EQ(HooksOf<NoUpdate>(), 0);
   EXPECT_EQ(HooksOf<Tracer>(), kHookUpdate);
+}
+
+// A hook may remove itself or another, or add one, while the hooks of its phase run.
+TEST_F(LifecycleTest, FrameHooksAddAndRemoveHooksWhileTheyRun) {
+  auto alive = std::make_shared<int>(0);
+  int selfId = 0, laterId = 0;
+  bool selfRan = false;
+  selfId = e.AddFrameHook(FramePhase::BeforeUpdate, [&, alive] {
+    trace.push_back("self");
+    e.RemoveFrameHook(selfId);
+    e.RemoveFrameHook(laterId);
+    selfRan = *alive == 0;  // its captures live until it returns
+    e.AddFrameHook(FramePhase::BeforeUpdate, [&] { trace.push_back("added"); });
+  });
+  laterId = e.AddFrameHook(FramePhase::BeforeUpdate, [&] { trace.push_back("later"); });
+  std::weak_ptr<int> watch = alive;
+  alive.reset();
+  e.Step(0.1);
+  EXPECT_TRUE(selfRan);
+  EXPECT_TRUE(watch.expired());  // released once it returned
+  e.Step(0.1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"self", "added", "added"}));
 }
