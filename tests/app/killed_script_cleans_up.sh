@@ -3,7 +3,11 @@
 game="$1"
 top=$(mktemp -d) || exit 1
 trap 'rm -rf "$top"' EXIT
-printf '{"frame": 0.001, "steps": [{"do": "wait", "seconds": 3600}]}' > "$top/long.json"
+# Twenty hours of virtual time: long enough to be still running when killed, however fast the frames go.
+wait='{"do": "wait", "seconds": 3600}'
+steps="$wait"
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do steps="$steps, $wait"; done
+printf '{"frame": 0.001, "steps": [%s]}' "$steps" > "$top/long.json"
 for sig in TERM KILL; do
   mkdir "$top/tmp"
   TMPDIR="$top/tmp" "$game" script "$top/long.json" >/dev/null 2>&1 &
