@@ -173,6 +173,4 @@ IO_REGISTER(AdsConfigLoader) {
       IO_FIELDS(AdsConfigLoader, adsConfigIOS, adsConfigAndroid, iOSIdsTextFile, androidIdsTextFile);
 }
 
-IO_REGISTER(AdsSettings) {
-  r.Component<AdsSettings>("AdsSettings");
-}
+IO_REGISTER(AdsSettings) { r.Component<AdsSettings>("AdsSettings"); }

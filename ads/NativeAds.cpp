@@ -73,9 +73,7 @@ void TestAdsScript::NativeState() {
 
 // ---- registration ----------------------------------------------------------------------------------------------
 
-IO_REGISTER(NativeAdsController) {
-  r.Component<NativeAdsController>("NativeAdsController");
-}
+IO_REGISTER(NativeAdsController) { r.Component<NativeAdsController>("NativeAdsController"); }
 
 IO_REGISTER(TestAdsScript) {
   r.Component<TestAdsScript>("TestAdsScript")

@@ -90,9 +90,7 @@ IO_REGISTER(level26) {
       IO_OPS(level26, Level26call);
 }
 
-IO_REGISTER(carsUI) {
-  r.Component<carsUI>("carsUI") IO_FIELDS(carsUI, Car);
-}
+IO_REGISTER(carsUI) { r.Component<carsUI>("carsUI") IO_FIELDS(carsUI, Car); }
 
 IO_REGISTER(destinationDirection) {
   r.Component<destinationDirection>("destinationDirection") IO_FIELDS(destinationDirection, target);
@@ -104,9 +102,7 @@ IO_REGISTER(pet) {
                      anim, dis, agent, selectSpawn);
 }
 
-IO_REGISTER(playerPet) {
-  r.Component<playerPet>("playerPet");
-}
+IO_REGISTER(playerPet) { r.Component<playerPet>("playerPet"); }
 
 IO_REGISTER(HideMeshes) {
   r.Component<HideMeshes>("HideMeshes")

@@ -221,33 +221,17 @@ IO_REGISTER(CameraOffForTimneline) {
   r.Component<CameraOffForTimneline>("CameraOffForTimneline") IO_FIELDS(CameraOffForTimneline, cam);
 }
 
-IO_REGISTER(thirdtpcamera) {
-  r.Component<thirdtpcamera>("thirdtpcamera") IO_FIELDS(thirdtpcamera, tpcameras);
-}
-
-IO_REGISTER(tpcamraonoff) {
-  r.Component<tpcamraonoff>("tpcamraonoff") IO_FIELDS(tpcamraonoff, tpcamera);
-}
-
-IO_REGISTER(openEnv) {
-  r.Component<openEnv>("openEnv") IO_FIELDS(openEnv, environment);
-}
-
-IO_REGISTER(actionbutton) {
-  r.Component<actionbutton>("actionbutton") IO_FIELDS(actionbutton, Actionbutton);
-}
-
-IO_REGISTER(disableobjects) {
-  r.Component<disableobjects>("disableobjects") IO_FIELDS(disableobjects, parcel);
-}
+IO_REGISTER(thirdtpcamera) { r.Component<thirdtpcamera>("thirdtpcamera") IO_FIELDS(thirdtpcamera, tpcameras); }
+IO_REGISTER(tpcamraonoff) { r.Component<tpcamraonoff>("tpcamraonoff") IO_FIELDS(tpcamraonoff, tpcamera); }
+IO_REGISTER(openEnv) { r.Component<openEnv>("openEnv") IO_FIELDS(openEnv, environment); }
+IO_REGISTER(actionbutton) { r.Component<actionbutton>("actionbutton") IO_FIELDS(actionbutton, Actionbutton); }
+IO_REGISTER(disableobjects) { r.Component<disableobjects>("disableobjects") IO_FIELDS(disableobjects, parcel); }
 
 IO_REGISTER(CloseCarAssasoroes) {
   r.Component<CloseCarAssasoroes>("CloseCarAssasoroes") IO_FIELDS(CloseCarAssasoroes, carAssasories);
 }
 
-IO_REGISTER(destroyp) {
-  r.Component<destroyp>("destroyp") IO_FIELDS(destroyp, time);
-}
+IO_REGISTER(destroyp) { r.Component<destroyp>("destroyp") IO_FIELDS(destroyp, time); }
 
 IO_REGISTER(SCScaleTween) {
   using S = SCScaleTween;
@@ -256,9 +240,7 @@ IO_REGISTER(SCScaleTween) {
                    mYDelay, mYtime, rotateZ, vRotateZ, rDelay, rtime);
 }
 
-IO_REGISTER(temp) {
-  r.Component<temp>("temp") IO_FIELDS(temp, agent, paleyr);
-}
+IO_REGISTER(temp) { r.Component<temp>("temp") IO_FIELDS(temp, agent, paleyr); }
 
 IO_REGISTER(testScript) {
   r.Component<testScript>("testScript")
@@ -269,22 +251,12 @@ IO_REGISTER(MeshCombinerScript) {
   r.Component<MeshCombinerScript>("MeshCombinerScript") IO_FIELDS(MeshCombinerScript, objectMaterial);
 }
 
-IO_REGISTER(cameradrive) {
-  r.Component<cameradrive>("cameradrive") IO_FIELDS(cameradrive, CameraDrive);
-}
-
-IO_REGISTER(onawake) {
-  r.Component<onawake>("onawake");
-}
-
-IO_REGISTER(onenables) {
-  r.Component<onenables>("onenables");
-}
+IO_REGISTER(cameradrive) { r.Component<cameradrive>("cameradrive") IO_FIELDS(cameradrive, CameraDrive); }
+IO_REGISTER(onawake) { r.Component<onawake>("onawake"); }
+IO_REGISTER(onenables) { r.Component<onenables>("onenables"); }
 
 IO_REGISTER(test2dArray::rowData) {
   r.Struct<test2dArray::rowData>("test2dArray.rowData") IO_FIELDS(test2dArray::rowData, column);
 }
 
-IO_REGISTER(test2dArray) {
-  r.Struct<test2dArray>("test2dArray") IO_FIELDS(test2dArray, row);
-}
+IO_REGISTER(test2dArray) { r.Struct<test2dArray>("test2dArray") IO_FIELDS(test2dArray, row); }

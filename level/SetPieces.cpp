@@ -332,6 +332,4 @@ IO_REGISTER(coin) {
       IO_FIELDS(coin, score, explode, scoreText);
 }
 
-IO_REGISTER(RotateChar) {
-  r.Component<RotateChar>("RotateChar") IO_FIELDS(RotateChar, speed);
-}
+IO_REGISTER(RotateChar) { r.Component<RotateChar>("RotateChar") IO_FIELDS(RotateChar, speed); }

@@ -112,9 +112,7 @@ IO_REGISTER(DailyRewardClaimHandler) {
   r.Component<DailyRewardClaimHandler>("DailyRewardClaimHandler") IO_FIELDS(DailyRewardClaimHandler, MainUI);
 }
 
-IO_REGISTER(TimedRewardClaimHandler) {
-  r.Component<TimedRewardClaimHandler>("TimedRewardClaimHandler");
-}
+IO_REGISTER(TimedRewardClaimHandler) { r.Component<TimedRewardClaimHandler>("TimedRewardClaimHandler"); }
 
 IO_REGISTER(iapbuy) {
   r.Component<iapbuy>("iapbuy")

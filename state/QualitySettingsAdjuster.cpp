@@ -137,9 +137,7 @@ void QualitySettingsAdjuster::UseOriginalResolution() {
 
 // ---- registration ----------------------------------------------------------------------------------------------
 
-IO_REGISTER(SceneType) {
-  r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)});
-}
+IO_REGISTER(SceneType) { r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)}); }
 
 IO_REGISTER(QualitySettingsAdjuster) {
   using Q = QualitySettingsAdjuster;

@@ -25,10 +25,5 @@ void InternetChek::Update() {
 
 // ---- registration ----------------------------------------------------------------------------------------------
 
-IO_REGISTER(Splash) {
-  r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash);
-}
-
-IO_REGISTER(InternetChek) {
-  r.Component<InternetChek>("InternetChek") IO_FIELDS(InternetChek, Panel);
-}
+IO_REGISTER(Splash) { r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash); }
+IO_REGISTER(InternetChek) { r.Component<InternetChek>("InternetChek") IO_FIELDS(InternetChek, Panel); }

@@ -87,9 +87,7 @@ IO_REGISTER(NativeBehavior) {
   r.Enum<NativeBehavior>("NativeBehavior", {IO_ENUM_VALUES(NativeBehavior, HideNative, DestroyNative)});
 }
 
-IO_REGISTER(Ram) {
-  r.Enum<Ram>("Ram", {IO_ENUM_VALUES(Ram, None, RAM_1024, RAM_2048, RAM_3072)});
-}
+IO_REGISTER(Ram) { r.Enum<Ram>("Ram", {IO_ENUM_VALUES(Ram, None, RAM_1024, RAM_2048, RAM_3072)}); }
 
 IO_REGISTER(AdPosition) {
   r.Enum<AdPosition>("AdPosition", {IO_ENUM_VALUES(AdPosition, Top, Bottom, TopLeft, TopRight, BottomLeft,

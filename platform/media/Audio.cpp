@@ -103,6 +103,4 @@ IO_REGISTER(eng::AudioSource) {
       IO_OPS(AudioSource, Play, Stop, Pause, UnPause);
 }
 
-IO_REGISTER(eng::AudioListener) {
-  r.Component<eng::AudioListener>("AudioListener");
-}
+IO_REGISTER(eng::AudioListener) { r.Component<eng::AudioListener>("AudioListener"); }

@@ -152,9 +152,7 @@ IO_REGISTER(eng::Material) {
 }
 
 // The engine's bounds, as renderers and meshes write them.
-IO_REGISTER(eng::Bounds) {
-  r.Struct<eng::Bounds>("Bounds") IO_FIELDS(eng::Bounds, center, size);
-}
+IO_REGISTER(eng::Bounds) { r.Struct<eng::Bounds>("Bounds") IO_FIELDS(eng::Bounds, center, size); }
 
 IO_REGISTER(eng::Renderer) {
   using eng::Renderer;
@@ -164,9 +162,7 @@ IO_REGISTER(eng::Renderer) {
       [](Renderer& x, std::shared_ptr<eng::Material> m) { x.SetSharedMaterial(std::move(m)); });
 }
 
-IO_REGISTER(eng::MeshRenderer) {
-  r.Component<eng::MeshRenderer>("MeshRenderer").Base<eng::Renderer>();
-}
+IO_REGISTER(eng::MeshRenderer) { r.Component<eng::MeshRenderer>("MeshRenderer").Base<eng::Renderer>(); }
 
 IO_REGISTER(eng::Mesh) {
   r.AssetType<eng::Mesh>("Mesh")

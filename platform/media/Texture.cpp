@@ -284,9 +284,7 @@ IO_REGISTER(eng::TextureFormat) {
   r.Enum<TextureFormat>("TextureFormat", {IO_ENUM_VALUES(TextureFormat, Alpha8, R8, RGB24, RGBA32)});
 }
 
-IO_REGISTER(eng::Rect) {
-  r.Struct<eng::Rect>("Rect") IO_FIELDS(eng::Rect, x, y, width, height);
-}
+IO_REGISTER(eng::Rect) { r.Struct<eng::Rect>("Rect") IO_FIELDS(eng::Rect, x, y, width, height); }
 
 IO_REGISTER(eng::Texture2D) {
   r.AssetType<eng::Texture2D>("Texture2D");

@@ -138,9 +138,7 @@ IO_REGISTER(GDPRManager) {
       IO_OPS(GDPRManager, ShowGDPR, TermsOfServiceDialogClosed);
 }
 
-IO_REGISTER(GDPRScript) {
-  r.Component<GDPRScript>("GDPRScript") IO_FIELDS(GDPRScript, TestDeviceHashedId);
-}
+IO_REGISTER(GDPRScript) { r.Component<GDPRScript>("GDPRScript") IO_FIELDS(GDPRScript, TestDeviceHashedId); }
 
 IO_REGISTER(AppTracking) {
   r.Component<AppTracking>("AppTracking")
