@@ -236,13 +236,20 @@ CursorLockMode lockState() { return Device::Current().cursorLockState(); }
 void SetLockState(CursorLockMode mode) { Device::Current().SetCursorLockState(mode); }
 }  // namespace Cursor
 
-void RegisterDeviceTypes(io::Registry& r) {
-  std::vector<std::pair<std::string, NetworkReachability>> reach;
-  std::vector<std::pair<std::string, RuntimePlatform>> plats;
-  for (auto& [v, n] : kReachability) reach.emplace_back(n, v);
-  for (auto& [v, n] : kPlatforms) plats.emplace_back(n, v);
-  r.Enum<NetworkReachability>("NetworkReachability", std::move(reach));
-  r.Enum<RuntimePlatform>("RuntimePlatform", std::move(plats));
+}  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::NetworkReachability) {
+  std::vector<std::pair<std::string, eng::NetworkReachability>> values;
+  for (auto& [v, n] : eng::kReachability) values.emplace_back(n, v);
+  r.Enum<eng::NetworkReachability>("NetworkReachability", std::move(values));
 }
 
-}  // namespace eng
+IO_REGISTER(eng::RuntimePlatform) {
+  std::vector<std::pair<std::string, eng::RuntimePlatform>> values;
+  for (auto& [v, n] : eng::kPlatforms) values.emplace_back(n, v);
+  r.Enum<eng::RuntimePlatform>("RuntimePlatform", std::move(values));
+}
+
+IO_REGISTER_TYPES(eng::RegisterDeviceTypes, eng::NetworkReachability, eng::RuntimePlatform)

@@ -408,15 +408,24 @@ std::vector<std::string> SceneLibrary::Validate() {
   return errors;
 }
 
-// ---- engine types -----------------------------------------------------------------------------------------
+}  // namespace io
 
-void RegisterEngineTypes(Registry& r) {
+// ---- registration ----------------------------------------------------------------------------------------------
+// The engine's own components: platform/engine cannot see the registry, so they register here.
+
+IO_REGISTER(eng::BoxCollider) {
   r.Component<eng::BoxCollider>("BoxCollider")
       IO_FIELDS(eng::BoxCollider, isTrigger, center, size);
+}
+
+IO_REGISTER(eng::SphereCollider) {
   r.Component<eng::SphereCollider>("SphereCollider")
       IO_FIELDS(eng::SphereCollider, isTrigger, center, radius);
+}
+
+IO_REGISTER(eng::Rigidbody) {
   r.Component<eng::Rigidbody>("Rigidbody")
       IO_FIELDS(eng::Rigidbody, isKinematic, useGravity);
 }
 
-}  // namespace io
+IO_REGISTER_TYPES(io::RegisterEngineTypes, eng::BoxCollider, eng::SphereCollider, eng::Rigidbody)

@@ -296,11 +296,20 @@ int KillTweens(const Object& target, bool complete) {
   return s ? s->Kill(target, complete) : 0;
 }
 
-void RegisterTweenTypes(io::Registry& r) {
+}  // namespace eng
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::Ease) {
+  using eng::Ease;
   r.Enum<Ease>("Ease", {IO_ENUM_VALUES(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic,
                                              OutCubic, InOutCubic, InBack, OutBack, InOutBack, InElastic, OutElastic,
                                              InOutElastic, InBounce, OutBounce, InOutBounce)});
+}
+
+IO_REGISTER(eng::LoopType) {
+  using eng::LoopType;
   r.Enum<LoopType>("LoopType", {IO_ENUM_VALUES(LoopType, Restart, Yoyo)});
 }
 
-}  // namespace eng
+IO_REGISTER_TYPES(eng::RegisterTweenTypes, eng::Ease, eng::LoopType)

@@ -112,69 +112,127 @@ float CanvasScaler::ScaleFor(Vec2 screen) const {
   return std::exp2((1 - m) * std::log2(rx) + m * std::log2(ry));
 }
 
-// ---- registration ---------------------------------------------------------------------------------
+}  // namespace eng
 
-void RegisterUiTypes(io::Registry& r) {
-  using detail::Property;
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(eng::RectTransform) {
+  using eng::RectTransform;
   r.Component<RectTransform>("RectTransform")
       IO_FIELDS(RectTransform, anchoredPosition, sizeDelta, anchorMin, anchorMax, pivot);
-  r.Component<Graphic>("Graphic") IO_FIELDS(Graphic, color, raycastTarget);
-  r.Component<Text>("Text").Base<Graphic>() IO_FIELDS(Text, text, fontSize);
-  r.Enum<ImageType>("ImageType", {IO_ENUM_VALUES(ImageType, Simple, Sliced, Tiled, Filled)});
-  {
-    auto b = r.Component<Image>("Image");
-    b.Base<Graphic>()
-        IO_FIELDS(Image, sprite, type, preserveAspect)
-        .OpFn("SetFillAmount", io::ArgKind::Float,
-              [](Image& i, const io::Arg& a) {
-                i.SetFillAmount(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a))
-                                                               : std::get<float>(a));
-              });
-    Property<float>(b, "fillAmount", [](Image& i, float v) { i.SetFillAmount(v); });
-  }
-  r.Component<RawImage>("RawImage").Base<Graphic>() IO_FIELDS(RawImage, texture, uvRect);
+}
+IO_REGISTER(eng::Graphic) { r.Component<eng::Graphic>("Graphic") IO_FIELDS(eng::Graphic, color, raycastTarget); }
+IO_REGISTER(eng::Text) {
+  r.Component<eng::Text>("Text").Base<eng::Graphic>() IO_FIELDS(eng::Text, text, fontSize);
+}
 
-  r.Component<Selectable>("Selectable") IO_FIELDS(Selectable, interactable);
+IO_REGISTER(eng::ImageType) {
+  using eng::ImageType;
+  r.Enum<ImageType>("ImageType", {IO_ENUM_VALUES(ImageType, Simple, Sliced, Tiled, Filled)});
+}
+
+IO_REGISTER(eng::Image) {
+  using eng::Image;
+  auto b = r.Component<Image>("Image");
+  b.Base<eng::Graphic>()
+      IO_FIELDS(Image, sprite, type, preserveAspect)
+      .OpFn("SetFillAmount", io::ArgKind::Float,
+            [](Image& i, const io::Arg& a) {
+              i.SetFillAmount(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a))
+                                                             : std::get<float>(a));
+            });
+  eng::detail::Property<float>(b, "fillAmount", [](Image& i, float v) { i.SetFillAmount(v); });
+}
+
+IO_REGISTER(eng::RawImage) {
+  r.Component<eng::RawImage>("RawImage").Base<eng::Graphic>() IO_FIELDS(eng::RawImage, texture, uvRect);
+}
+
+IO_REGISTER(eng::Selectable) {
+  r.Component<eng::Selectable>("Selectable") IO_FIELDS(eng::Selectable, interactable);
+}
+
+IO_REGISTER(eng::Button) {
+  using eng::Button;
   r.Component<Button>("Button")
-      .Base<Selectable>()
+      .Base<eng::Selectable>()
       IO_FIELDS(Button, onClick)
       .OpFn("Click", io::ArgKind::None, [](Button& b, const io::Arg&) { b.Click(); });
-  {
-    auto b = r.Component<Toggle>("Toggle");
-    b.Base<Selectable>() IO_FIELDS(Toggle, onValueChanged);
-    Property<bool>(b, "isOn", [](Toggle& t, bool v) { t.SetIsOnWithoutNotify(v); });
-    b.OpFn("SetIsOn", io::ArgKind::Bool, [](Toggle& t, const io::Arg& a) { t.SetIsOn(std::get<bool>(a)); });
-  }
-  {
-    auto b = r.Component<Slider>("Slider");
-    b.Base<Selectable>()
-        IO_FIELDS(Slider, onValueChanged, minValue, maxValue, wholeNumbers)
-        .OpFn("SetValue", io::ArgKind::Float, [](Slider& s, const io::Arg& a) {
-          s.SetValue(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a)) : std::get<float>(a));
-        });
-    // Limits come first in files written by hand as often as not; the value is constrained when read.
-    Property<float>(b, "value", [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
-  }
-  r.Enum<RenderMode>("RenderMode", {IO_ENUM_VALUES(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)});
-  r.Component<Canvas>("Canvas")
-      IO_FIELDS(Canvas, renderMode, worldCamera, planeDistance, sortingOrder);
+}
+
+IO_REGISTER(eng::Toggle) {
+  using eng::Toggle;
+  auto b = r.Component<Toggle>("Toggle");
+  b.Base<eng::Selectable>() IO_FIELDS(Toggle, onValueChanged);
+  eng::detail::Property<bool>(b, "isOn", [](Toggle& t, bool v) { t.SetIsOnWithoutNotify(v); });
+  b.OpFn("SetIsOn", io::ArgKind::Bool, [](Toggle& t, const io::Arg& a) { t.SetIsOn(std::get<bool>(a)); });
+}
+
+IO_REGISTER(eng::Slider) {
+  using eng::Slider;
+  auto b = r.Component<Slider>("Slider");
+  b.Base<eng::Selectable>()
+      IO_FIELDS(Slider, onValueChanged, minValue, maxValue, wholeNumbers)
+      .OpFn("SetValue", io::ArgKind::Float, [](Slider& s, const io::Arg& a) {
+        s.SetValue(std::holds_alternative<int>(a) ? static_cast<float>(std::get<int>(a)) : std::get<float>(a));
+      });
+  // Limits come first in files written by hand as often as not; the value is constrained when read.
+  eng::detail::Property<float>(b, "value", [](Slider& s, float v) { s.SetValueWithoutNotify(v); });
+}
+
+IO_REGISTER(eng::RenderMode) {
+  using eng::RenderMode;
+  r.Enum<RenderMode>("RenderMode",
+                     {IO_ENUM_VALUES(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)});
+}
+
+IO_REGISTER(eng::Canvas) {
+  r.Component<eng::Canvas>("Canvas")
+      IO_FIELDS(eng::Canvas, renderMode, worldCamera, planeDistance, sortingOrder);
+}
+
+IO_REGISTER(eng::ScaleMode) {
+  using eng::ScaleMode;
   r.Enum<ScaleMode>("ScaleMode", {IO_ENUM_VALUES(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)});
-  r.Enum<ScreenMatchMode>("ScreenMatchMode", {IO_ENUM_VALUES(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)});
+}
+
+IO_REGISTER(eng::ScreenMatchMode) {
+  using eng::ScreenMatchMode;
+  r.Enum<ScreenMatchMode>("ScreenMatchMode",
+                          {IO_ENUM_VALUES(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)});
+}
+
+IO_REGISTER(eng::CanvasScaler) {
+  using eng::CanvasScaler;
   r.Component<CanvasScaler>("CanvasScaler")
       IO_FIELDS(CanvasScaler, uiScaleMode, scaleFactor, referenceResolution, screenMatchMode,
                               matchWidthOrHeight);
-  r.Component<CanvasGroup>("CanvasGroup")
-      IO_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts);
-  {
-    auto b = r.Component<ScrollRect>("ScrollRect");
-    b IO_FIELDS(ScrollRect, content, horizontal, vertical, onValueChanged);
-    Property<Vec2>(b, "normalizedPosition", [](ScrollRect& s, Vec2 v) { s.SetNormalizedPosition(v); });
-  }
+}
+
+IO_REGISTER(eng::CanvasGroup) {
+  r.Component<eng::CanvasGroup>("CanvasGroup")
+      IO_FIELDS(eng::CanvasGroup, alpha, interactable, blocksRaycasts);
+}
+
+IO_REGISTER(eng::ScrollRect) {
+  using eng::ScrollRect;
+  auto b = r.Component<ScrollRect>("ScrollRect");
+  b IO_FIELDS(ScrollRect, content, horizontal, vertical, onValueChanged);
+  eng::detail::Property<eng::Vec2>(b, "normalizedPosition",
+                                   [](ScrollRect& s, eng::Vec2 v) { s.SetNormalizedPosition(v); });
+}
+
+IO_REGISTER(eng::EventTrigger) {
+  using eng::EventTrigger;
   r.Component<EventTrigger>("EventTrigger")
       IO_FIELDS(EventTrigger, pointerDown, pointerUp, pointerClick, beginDrag, drag, endDrag);
 }
 
-}  // namespace eng
+// Bases before the types built on them.
+IO_REGISTER_TYPES(eng::RegisterUiTypes, eng::RectTransform, eng::Graphic, eng::Text, eng::ImageType,
+                  eng::Image, eng::RawImage, eng::Selectable, eng::Button, eng::Toggle, eng::Slider,
+                  eng::RenderMode, eng::Canvas, eng::ScaleMode, eng::ScreenMatchMode, eng::CanvasScaler,
+                  eng::CanvasGroup, eng::ScrollRect, eng::EventTrigger)
 
 namespace io {
 bool Codec<eng::FloatEvent>::Read(const Data& d, eng::FloatEvent& o, LoadContext& c) {

@@ -178,21 +178,47 @@ void CarCamera::LateUpdate() {
   transform().LookAt(t.position() + eng::Vec3::up());
 }
 
-// ---- registration ---------------------------------------------------------------------------------
+}  // namespace sdk::controllers
 
-void RegisterControllersTypes(io::Registry& r) {
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(sdk::controllers::ThirdPersonController) {
+  using sdk::controllers::ThirdPersonController;
   r.Component<ThirdPersonController>("ThirdPersonController")
       IO_FIELDS(ThirdPersonController, moveSpeed, stopDistance, controlsUI);
+}
+
+IO_REGISTER(sdk::controllers::CameraState) {
+  using sdk::controllers::CameraState;
   r.Struct<CameraState>("CameraState")
       IO_FIELDS(CameraState, Name, defaultDistance, height, right);
+}
+
+IO_REGISTER(sdk::controllers::CameraStateListData) {
+  using sdk::controllers::CameraStateListData;
   r.AssetType<CameraStateListData>("CameraStateList") IO_FIELDS(CameraStateListData, tpCameraStates);
+}
+
+IO_REGISTER(sdk::controllers::ThirdPersonCamera) {
+  using sdk::controllers::ThirdPersonCamera;
   r.Component<ThirdPersonCamera>("ThirdPersonCamera")
       IO_FIELDS(ThirdPersonCamera, target, CameraStateList, currentStateName)
       IO_OPS(ThirdPersonCamera, ChangeState);
+}
+
+IO_REGISTER(sdk::controllers::CarController) {
+  using sdk::controllers::CarController;
   r.Component<CarController>("CarController")
       IO_FIELDS(CarController, maxSpeed, acceleration, turnRate, stopDistance, carUI, carCamera);
+}
+
+IO_REGISTER(sdk::controllers::CarCamera) {
+  using sdk::controllers::CarCamera;
   r.Component<CarCamera>("CarCamera")
       IO_FIELDS(CarCamera, car, distance, height);
 }
 
-}  // namespace sdk::controllers
+IO_REGISTER_TYPES(sdk::controllers::RegisterControllersTypes, sdk::controllers::ThirdPersonController,
+                  sdk::controllers::CameraState, sdk::controllers::CameraStateListData,
+                  sdk::controllers::ThirdPersonCamera, sdk::controllers::CarController,
+                  sdk::controllers::CarCamera)

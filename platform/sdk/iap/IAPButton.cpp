@@ -38,12 +38,26 @@ void IAPCatalogLoader::Awake() {
   if (purchasing.catalogSource() != catalog) purchasing.LoadCatalog(catalog);
 }
 
-void RegisterIapTypes(io::Registry& r) {
+}  // namespace sdk::iap
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(sdk::iap::IAPButtonType) {
+  using sdk::iap::IAPButtonType;
   r.Enum<IAPButtonType>("IAPButtonType", {IO_ENUM_VALUES(IAPButtonType, Purchase, Restore)});
+}
+
+IO_REGISTER(sdk::iap::IAPButton) {
+  using sdk::iap::IAPButton;
   r.Component<IAPButton>("IAPButton")
       IO_FIELDS(IAPButton, productId, buttonType, priceText)
       IO_OPS(IAPButton, PurchaseProduct);
+}
+
+IO_REGISTER(sdk::iap::IAPCatalogLoader) {
+  using sdk::iap::IAPCatalogLoader;
   r.Component<IAPCatalogLoader>("IAPCatalogLoader") IO_FIELDS(IAPCatalogLoader, catalog);
 }
 
-}  // namespace sdk::iap
+IO_REGISTER_TYPES(sdk::iap::RegisterIapTypes, sdk::iap::IAPButtonType, sdk::iap::IAPButton,
+                  sdk::iap::IAPCatalogLoader)

@@ -170,14 +170,28 @@ void DailyRewardsPanel::ClaimPrize() { DailyRewards::Get().ClaimPrize(); }
 void TimedRewardsPanel::Awake() { TimedRewards::Get().Configure(rewards, cooldownSeconds); }
 void TimedRewardsPanel::ClaimReward(int index) { TimedRewards::Get().ClaimReward(index); }
 
-void RegisterRewardsTypes(io::Registry& r) {
+}  // namespace sdk::rewards
+
+// ---- registration ----------------------------------------------------------------------------------------------
+
+IO_REGISTER(sdk::rewards::Reward) {
+  using sdk::rewards::Reward;
   r.Struct<Reward>("sdk.rewards.Reward") IO_FIELDS(Reward, unit, reward);
+}
+
+IO_REGISTER(sdk::rewards::DailyRewardsPanel) {
+  using sdk::rewards::DailyRewardsPanel;
   r.Component<DailyRewardsPanel>("DailyRewardsPanel")
       IO_FIELDS(DailyRewardsPanel, rewards, resetPrize)
       IO_OPS(DailyRewardsPanel, ClaimPrize);
+}
+
+IO_REGISTER(sdk::rewards::TimedRewardsPanel) {
+  using sdk::rewards::TimedRewardsPanel;
   r.Component<TimedRewardsPanel>("TimedRewardsPanel")
       IO_FIELDS(TimedRewardsPanel, rewards, cooldownSeconds)
       IO_OPS(TimedRewardsPanel, ClaimReward);
 }
 
-}  // namespace sdk::rewards
+IO_REGISTER_TYPES(sdk::rewards::RegisterRewardsTypes, sdk::rewards::Reward, sdk::rewards::DailyRewardsPanel,
+                  sdk::rewards::TimedRewardsPanel)
