@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -152,6 +153,9 @@ struct Player::Memory {
   size_t shopStep = 0;
   int shopPresses = 0;
   double shopStepSince = -1;
+
+  // This look's screen key and state, kept to reuse their room.
+  std::string lookKey, lookState;
 
   // Progress: states seen in this run and the last time a new one appeared.
   std::set<std::string> states;
@@ -312,7 +316,8 @@ void Player::Tick() {
   std::vector<SeenButton> buttons = SeeButtons(engine_);
   screen_ = Classify(buttons);
 
-  std::string key = ScreenName(screen_);
+  std::string& key = m.lookKey;
+  key = ScreenName(screen_);
   for (const SeenButton& b : buttons) {
     key += '|';
     key += b.path;
@@ -332,10 +337,11 @@ void Player::Tick() {
 
   // A state not seen before in this run is progress; so is any change of the stored progress.
   eng::Store* store = engine_.TryService<eng::Store>();
-  std::string state = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_),
-                                  CurrentLevel(), TaskNumber(), store ? store->GetInt(Keys::Score) : 0,
-                                  store ? store->GetInt(Keys::OpneLevels) : 0, result_.completed.size(),
-                                  m.visited.size());
+  std::string& state = m.lookState;
+  state.clear();
+  fmt::format_to(std::back_inserter(state), "{}|{}|{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_),
+                 CurrentLevel(), TaskNumber(), store ? store->GetInt(Keys::Score) : 0,
+                 store ? store->GetInt(Keys::OpneLevels) : 0, result_.completed.size(), m.visited.size());
   if (m.states.insert(state).second) NoteProgress();
 
   if (now - m.screenSince < m.reaction) return;

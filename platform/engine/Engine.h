@@ -92,6 +92,9 @@ class Engine {
   };
   // Whether a batch is open: its objects are active but their components are not yet awake or enabled.
   bool awakeBatchOpen() const { return awakeBatchDepth_ > 0; }
+  // Goes up whenever a component is added anywhere, asked to be destroyed or removed: what was found by
+  // looking at components stays true while it has not moved.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // Every live object across the loaded scenes in load order, roots depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false);
@@ -204,6 +207,7 @@ class Engine {
   std::vector<std::pair<size_t, std::shared_ptr<void>>> services_;  // in the order of creation
   std::vector<void*> serviceById_;
   int awakeBatchDepth_ = 0;
+  uint64_t componentsVersion_ = 0;
   bool quit_ = false;
   bool focused_ = true;
 };

@@ -156,6 +156,7 @@ void Engine::Destroy(Component* component) {
     return;
   }
   component->destroyRequested_ = true;
+  ++componentsVersion_;
   impl_->destroyQueue.emplace_back(component);
 }
 
@@ -195,6 +196,7 @@ void Engine::DestroyComponentNow(Component& c) {
     if (comps[i].get() == &c) {
       auto keep = std::move(comps[i]);  // destroyed after it leaves the list
       comps.erase(comps.begin() + static_cast<long>(i));
+      ++componentsVersion_;
       break;
     }
 }
@@ -215,6 +217,7 @@ void Engine::DestroyNow(GameObject& object) {
     RemoveFromUpdateLists(*c);
   }
   object.transform_.Detach();
+  ++componentsVersion_;
   size_t slot = object.slot_;
   auto& objs = impl_->objects;
   if (slot < objs.size() && objs[slot].get() == &object) {

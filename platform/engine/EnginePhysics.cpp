@@ -64,8 +64,7 @@ void Engine::RunPhysics(float /*dt*/) {
   T.byLowX.clear();
   float widest = 0;
   for (size_t i = 0; i < n; ++i) {
-    T.shapes[i] = cols[i]->currentShape();
-    T.bodies[i] = cols[i]->attachedRigidbody();
+    T.shapes[i] = cols[i]->currentShape(&T.bodies[i]);
     ColliderShape& s = T.shapes[i];
     if (std::isnan(s.lo.x) || std::isnan(s.hi.x)) continue;  // overlaps nothing
     s.broadLo = s.lo;

@@ -52,6 +52,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks,
   raw->hooks_ = hooks;
   raw->typeInfo_ = type ? type : ResolveType(*raw);
   components_.push_back(std::move(c));
+  ++engine_.componentsVersion_;
   if (activeInHierarchy_) engine_.AwakeAndEnable(*raw);
   return raw;
 }

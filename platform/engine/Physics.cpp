@@ -22,7 +22,7 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
-const ColliderShape& Collider::currentShape() const {
+const ColliderShape& Collider::currentShape(Rigidbody** body) const {
   bool same = shapeKnown_ && SameBits(shapeCenter_, center) && SameBits(shapeDimensions_, dimensions());
   size_t n = 0;
   for (const Transform* t = &transform(); same && t; t = t->parent(), ++n) {
@@ -32,7 +32,18 @@ const ColliderShape& Collider::currentShape() const {
     same = p.transform == t && SameBits(p.position, t->localPosition) && SameBits(p.rotation, t->localRotation) &&
            SameBits(p.scale, t->localScale);
   }
-  if (same && n == shapeInputs_.size()) return shape_;
+  same = same && n == shapeInputs_.size();
+  if (body) {
+    const uint64_t version = gameObject()->engine().componentsVersion();
+    if (!same || !bodyKnown_ || bodyVersion_ != version) {
+      body_ = attachedRigidbody();
+      bodyVersion_ = version;
+      bodyKnown_ = true;
+    }
+    *body = body_;
+  }
+  if (same) return shape_;
+  if (!body) bodyKnown_ = false;  // other transforms above: the body is looked for again
   shapeInputs_.clear();
   for (const Transform* t = &transform(); t; t = t->parent())
     shapeInputs_.push_back({t, t->localPosition, t->localRotation, t->localScale});

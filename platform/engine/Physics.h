@@ -31,7 +31,9 @@ class Collider : public Component {
   bool Overlaps(const Collider& other) const { return ColliderShape::Overlap(worldShape(), other.worldShape()); }
   // worldShape(), kept from the last call while the collider's fields and the local placement of its
   // transform and each parent are bit for bit the same (the trigger step asks every collider, every step).
-  const ColliderShape& currentShape() const;
+  // With `body`, also attachedRigidbody(), kept while those are the same transforms and the engine's
+  // components have not changed.
+  const ColliderShape& currentShape(Rigidbody** body = nullptr) const;
   Rigidbody* attachedRigidbody() const;
   void OnEnable() override;
   void OnDisable() override;
@@ -51,6 +53,9 @@ class Collider : public Component {
   mutable Vec3 shapeCenter_, shapeDimensions_;
   mutable ColliderShape shape_;
   mutable bool shapeKnown_ = false;
+  mutable Rigidbody* body_ = nullptr;
+  mutable uint64_t bodyVersion_ = 0;
+  mutable bool bodyKnown_ = false;
 };
 
 class BoxCollider : public Collider {

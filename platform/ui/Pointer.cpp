@@ -140,25 +140,6 @@ Rect ScaleAbout(Rect r, Vec2 pivot, Vec2 s) {
   return r;
 }
 
-// GetComponents without its list: the layout is built at every look.
-template <class T, class Fn>
-void EachComponent(const GameObject& go, Fn&& fn) {
-  for (auto& c : go.components())
-    if (!c->destroyRequested())
-      if (T* t = ComponentCast<T>(c.get())) fn(*t);
-}
-
-Canvas* CanvasOn(const GameObject& go, bool& switchedOff) {
-  switchedOff = false;
-  Canvas* found = nullptr;
-  EachComponent<Canvas>(go, [&](Canvas& c) {
-    if (found) return;
-    if (c.enabled()) found = &c;
-    else switchedOff = true;
-  });
-  return found;
-}
-
 bool HandlesPresses(const GameObject& go) {
   for (auto& c : go.components()) {
     if (c->destroyRequested() || !c->enabled()) continue;
@@ -170,15 +151,50 @@ bool HandlesPresses(const GameObject& go) {
   return false;
 }
 
+// What the layout reads of an object's components, in one pass over them.
+struct Parts {
+  Canvas* canvas = nullptr;             // the first Canvas switched on
+  bool canvasOff = false;               // a Canvas switched off
+  const RectTransform* rect = nullptr;  // the first of each
+  CanvasScaler* scaler = nullptr;
+  bool letsRaycastsThrough = false;     // a CanvasGroup switched on with blocksRaycasts off
+  bool button = false;
+  bool target = false;                  // a Graphic switched on with raycastTarget on
+};
+
+Parts Read(const GameObject& go) {
+  Parts p;
+  for (auto& c : go.components()) {
+    if (c->destroyRequested()) continue;
+    Component* x = c.get();
+    // The classes are apart (no component is two of them), so the first that fits is the one.
+    if (auto* canvas = ComponentCast<Canvas>(x)) {
+      if (!canvas->enabled()) p.canvasOff = true;
+      else if (!p.canvas) p.canvas = canvas;
+    } else if (auto* rt = ComponentCast<RectTransform>(x)) {
+      if (!p.rect) p.rect = rt;
+    } else if (auto* g = ComponentCast<Graphic>(x)) {
+      if (g->enabled() && g->raycastTarget) p.target = true;
+    } else if (ComponentCast<Button>(x)) {
+      p.button = true;
+    } else if (auto* group = ComponentCast<CanvasGroup>(x)) {
+      if (group->enabled() && !group->blocksRaycasts) p.letsRaycastsThrough = true;
+    } else if (auto* scaler = ComponentCast<CanvasScaler>(x)) {
+      if (!p.scaler) p.scaler = scaler;
+    }
+  }
+  return p;
+}
+
 struct Walker {
   Vec2 screen;
   std::vector<ScreenElement>& out;
 
   void Walk(GameObject& go, const Frame* parent) {
     if (!go.activeInHierarchy() || go.destroyRequested()) return;
-    bool switchedOff = false;
-    Canvas* canvas = CanvasOn(go, switchedOff);
-    if (switchedOff && !canvas) return;
+    const Parts parts = Read(go);
+    Canvas* canvas = parts.canvas;
+    if (parts.canvasOff && !canvas) return;
     Frame f;
     const Transform& t = go.transform();
     if (!parent) {
@@ -189,34 +205,28 @@ struct Walker {
       }
       if (canvas->renderMode == RenderMode::WorldSpace) return;
       if (Flat(t.localScale)) return;
-      CanvasScaler* scaler = go.GetComponent<CanvasScaler>();
-      float k = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.0f;
+      float k = parts.scaler && parts.scaler->enabled() ? parts.scaler->ScaleFor(screen) : 1.0f;
       f.rect = {0, 0, screen.x, screen.y};
       f.scale = {k, k};
       f.order = canvas->sortingOrder;
     } else {
       if (Flat(t.localScale)) return;
-      const RectTransform* rt = go.GetComponent<RectTransform>();
+      const RectTransform* rt = parts.rect;
       Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
       f.rect = ScaleAbout(Place(rt, *parent), pivot, {t.localScale.x, t.localScale.y});
       f.scale = {parent->scale.x * t.localScale.x, parent->scale.y * t.localScale.y};
       f.order = canvas ? canvas->sortingOrder : parent->order;
       f.blocks = parent->blocks;
     }
-    EachComponent<CanvasGroup>(go, [&](CanvasGroup& g) {
-      if (g.enabled() && !g.blocksRaycasts) f.blocks = false;
-    });
+    if (parts.letsRaycastsThrough) f.blocks = false;
     ScreenElement e;
     e.object = &go;
     e.walked = out.size();
     e.rect = f.rect;
     e.sortingOrder = f.order;
-    e.button = go.GetComponent<Button>() != nullptr;
-    if (f.blocks)
-      EachComponent<Graphic>(go, [&](Graphic& g) {
-        if (g.enabled() && g.raycastTarget) e.raycastTarget = true;
-      });
-    out.push_back(std::move(e));
+    e.button = parts.button;
+    e.raycastTarget = f.blocks && parts.target;
+    out.push_back(e);
     for (Transform* c : t.children()) Walk(*c->gameObject(), &f);
   }
 };
@@ -230,6 +240,8 @@ struct LayoutLists {
   std::vector<size_t> targets;
   std::vector<const ScreenElement*> buttons;
   std::vector<std::pair<const GameObject*, size_t>> index;
+  std::vector<int> orders;               // while sorting
+  std::vector<ScreenElement> stacking;
 };
 thread_local LayoutLists spareLists;
 
@@ -239,6 +251,30 @@ void GiveBack(V& mine, V& spare) {
   mine.clear();
   mine.swap(spare);
 }
+
+// Elements stable-sorted by sort order. A screen has a few sort orders: one pass over the elements per
+// order, into the spare list, moves each element once and allocates nothing.
+void StackBySortOrder(std::vector<ScreenElement>& elements) {
+  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
+  if (std::is_sorted(elements.begin(), elements.end(), below)) return;
+  std::vector<int>& orders = spareLists.orders;
+  orders.clear();
+  for (const ScreenElement& e : elements)
+    if (std::find(orders.begin(), orders.end(), e.sortingOrder) == orders.end()) orders.push_back(e.sortingOrder);
+  constexpr size_t kFewOrders = 8;
+  if (orders.size() > kFewOrders) {
+    std::stable_sort(elements.begin(), elements.end(), below);
+    return;
+  }
+  std::sort(orders.begin(), orders.end());
+  std::vector<ScreenElement>& stacked = spareLists.stacking;
+  stacked.clear();
+  for (int order : orders)
+    for (const ScreenElement& e : elements)
+      if (e.sortingOrder == order) stacked.push_back(e);
+  elements.swap(stacked);
+}
+
 }  // namespace
 
 ScreenLayout::~ScreenLayout() {
@@ -263,9 +299,7 @@ ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize
   } else {
     for (GameObject* r : ScreenCanvases::Of(engine).LayoutRoots(engine)) w.Walk(*r, nullptr);
   }
-  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
-  if (!std::is_sorted(elements_.begin(), elements_.end(), below))  // one sort order: nothing to move
-    std::stable_sort(elements_.begin(), elements_.end(), below);
+  StackBySortOrder(elements_);
   // Built at every look: lists, not a hash map, and no paths until a raycast names what it hit.
   index_.reserve(elements_.size());
   for (size_t i = 0; i < elements_.size(); ++i) {

@@ -506,6 +506,36 @@ TEST_F(TriggerTest, NextStepSeesMovedParentsChangedSizesAndNewParents) {
   }
 }
 
+// A body is the nearest Rigidbody at or above a collider: gained, lost or asked to go on a parent, the
+// next step sees it.
+TEST_F(TriggerTest, NextStepSeesBodiesAddedToAndRemovedFromParents) {
+  auto* zone = e.CreateGameObject("zone");
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {2, 2, 2};
+  auto* probe = zone->AddComponent<TriggerProbe>();
+  auto* car = e.CreateGameObject("Car");
+  auto* wheel = e.CreateGameObject("Wheel", &car->transform());
+  wheel->tag = "Wheel";
+  wheel->AddComponent<SphereCollider>()->radius = 0.5f;
+  const double step = e.time().fixedDeltaTime;
+  e.Step(step);
+  EXPECT_TRUE(probe->events.empty()) << "no body yet";
+  Rigidbody* body = car->AddComponent<Rigidbody>();
+  e.Step(step);
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Wheel"}));
+  probe->events.clear();
+  e.Destroy(body);  // asked: gone for the triggers at once
+  e.Step(step);
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"exit:Wheel"}));
+  probe->events.clear();
+  e.Step(step);
+  EXPECT_TRUE(probe->events.empty());
+  car->AddComponent<Rigidbody>();
+  e.Step(step);
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Wheel"}));
+}
+
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
   Engine e;
   Engine::Scope scope(e);
