@@ -74,9 +74,17 @@ void LoadContext::Error(std::string_view message) {
   errors.push_back(std::move(e));
 }
 
-void LoadContext::Defer(std::function<void(LoadContext&)> fn) {
+size_t LoadContext::DeferredAt() {
   if (objectPaths_.empty() || objectPaths_.back() != objectPath) objectPaths_.push_back(objectPath);
-  deferred_.push_back({std::move(fn), objectPaths_.size() - 1, field});
+  return objectPaths_.size() - 1;
+}
+
+void LoadContext::Defer(std::function<void(LoadContext&)> fn) {
+  deferred_.push_back({std::move(fn), {}, {}, {}, DeferredAt(), field});
+}
+
+void LoadContext::DeferReference(std::string path, Binder bind) {
+  deferred_.push_back({{}, std::move(path), findObject, std::move(bind), DeferredAt(), field});
 }
 
 void LoadContext::RunDeferred() {
@@ -87,7 +95,21 @@ void LoadContext::RunDeferred() {
   for (auto& d : work) {
     objectPath = paths[d.objectPath];
     field = d.field;
-    d.fn(*this);
+    if (d.fn) {
+      d.fn(*this);
+      continue;
+    }
+    std::string_view target = d.reference, typeName;
+    if (size_t colon = target.rfind(':'); colon != std::string_view::npos) {
+      typeName = target.substr(colon + 1);
+      target = target.substr(0, colon);
+    }
+    eng::GameObject* go = d.find ? d.find(target) : nullptr;
+    if (!go) {
+      Error("dangling reference '" + d.reference + "'");
+      continue;
+    }
+    d.bind(go, typeName, *this);
   }
   objectPath.clear();
   field.clear();
@@ -262,22 +284,10 @@ bool ReadArg(const Data& d, Arg& out, LoadContext& ctx) {
   }
 }
 
-bool ReadObjectRef(const Data& d, LoadContext& ctx,
-                   std::function<void(eng::GameObject*, std::string_view, LoadContext&)> bind) {
+bool ReadObjectRef(const Data& d, LoadContext& ctx, LoadContext::Binder bind) {
   if (d.isNull() || (d.isString() && d.asString().empty())) return true;
   if (!Expect(d.isString(), d, "an object path", ctx)) return false;
-  std::string path = d.asString();
-  auto find = ctx.findObject;
-  ctx.Defer([path, find, bind = std::move(bind)](LoadContext& c) {
-    std::string objectPath = path, typeName;
-    if (size_t colon = path.rfind(':'); colon != std::string::npos) {
-      objectPath = path.substr(0, colon);
-      typeName = path.substr(colon + 1);
-    }
-    eng::GameObject* go = find ? find(objectPath) : nullptr;
-    if (!go) { c.Error("dangling reference '" + path + "'"); return; }
-    bind(go, typeName, c);
-  });
+  ctx.DeferReference(d.asString(), std::move(bind));
   return true;
 }
 
@@ -388,7 +398,7 @@ eng::Component* Registry::AddComponent(eng::GameObject& object, std::string_view
 }
 
 bool Registry::ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,
-                          const std::vector<std::string>& reserved) {
+                          std::initializer_list<std::string_view> reserved) {
   if (!members.isObject()) { ctx.Error("expected an object"); return false; }
   bool ok = true;
   std::string outer = ctx.field;
@@ -528,11 +538,10 @@ bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext
     ctx.Error("GameObject calls support SetActive with a bool");
     return false;
   }
-  std::string component = out.component;
   ok = Codec<eng::Ref<eng::GameObject>>::Read(*target, out.target, ctx) && ok;
-  ctx.Defer([&out, component](LoadContext& c) {
-    if (out.target && component != "GameObject" && !out.target->GetComponentByName(component))
-      c.Error("call target '" + out.target->path() + "' has no " + component);
+  ctx.Defer([&out](LoadContext& c) {
+    if (out.target && out.component != "GameObject" && !out.target->GetComponentByName(out.component))
+      c.Error("call target '" + out.target->path() + "' has no " + out.component);
   });
   return ok;
 }

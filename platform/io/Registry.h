@@ -14,6 +14,7 @@
 // yet registered stop the program: they are wiring mistakes.
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,14 +138,22 @@ class LoadContext {
 
   // Reference fields are bound after every object of the load has been created.
   void Defer(std::function<void(LoadContext&)> fn);
+  // Binds the object at `path` (found by findObject as it is now; an error when there is none) once every
+  // object exists: `bind` gets it and the component type named after a ':' in the path.
+  using Binder = std::function<void(eng::GameObject* object, std::string_view typeName, LoadContext& ctx)>;
+  void DeferReference(std::string path, Binder bind);
   void RunDeferred();
 
  private:
   struct Deferred {
-    std::function<void(LoadContext&)> fn;
+    std::function<void(LoadContext&)> fn;  // or, without one, a reference:
+    std::string reference;
+    std::function<eng::GameObject*(std::string_view path)> find;
+    Binder bind;
     size_t objectPath;  // in objectPaths_
     std::string field;
   };
+  size_t DeferredAt();
   // The object paths work was deferred at; the many references of one object share one copy.
   std::vector<std::string> objectPaths_;
   std::vector<Deferred> deferred_;
@@ -264,7 +273,7 @@ class Registry {
   eng::Component* AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error = nullptr);
   // Reads one field of a component, struct or asset; false with the reason in ctx.
   bool ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,
-                  const std::vector<std::string>& reserved = {});
+                  std::initializer_list<std::string_view> reserved = {});
   // Calls an operation on a component; false (and `error` set) when it has none of that name and argument.
   bool Invoke(eng::Component& component, std::string_view op, const Arg& arg = {}, std::string* error = nullptr);
   // Assigns a field of a component by name (used by configuration documents).
@@ -314,8 +323,7 @@ bool ReadStruct(const Data& d, std::type_index type, void* out, LoadContext& ctx
 bool ReadArg(const Data& d, Arg& out, LoadContext& ctx);
 // Binds an object reference (a path string, or null) once every object exists. `bind` gets the object
 // and the component type named after a ':' in the path ("Canvas/Panel:Image"), and reports its own errors.
-bool ReadObjectRef(const Data& d, LoadContext& ctx,
-                   std::function<void(eng::GameObject* object, std::string_view typeName, LoadContext& ctx)> bind);
+bool ReadObjectRef(const Data& d, LoadContext& ctx, LoadContext::Binder bind);
 eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
                                     const std::function<eng::Component*(eng::GameObject&)>& byStaticType);
 std::shared_ptr<Asset> ReadAssetRef(const Data& d, std::type_index type, LoadContext& ctx, bool& ok);

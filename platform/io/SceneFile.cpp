@@ -13,6 +13,18 @@ namespace {
 // Objects nest at most this deep in a scene or prefab file; deeper is a prefab that includes itself.
 constexpr int kMaxObjectDepth = 64;
 
+// The members of an object entry, taken in one pass over it.
+struct Entry {
+  const Data *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr, *rotation = nullptr,
+             *scale = nullptr, *components = nullptr, *children = nullptr, *prefab = nullptr, *overrides = nullptr,
+             *deferred = nullptr;
+};
+constexpr std::pair<std::string_view, const Data* Entry::*> kEntryMembers[] = {
+    {"name", &Entry::name},         {"tag", &Entry::tag},           {"active", &Entry::active},
+    {"position", &Entry::position}, {"rotation", &Entry::rotation}, {"scale", &Entry::scale},
+    {"components", &Entry::components}, {"children", &Entry::children}, {"prefab", &Entry::prefab},
+    {"overrides", &Entry::overrides},   {"deferred", &Entry::deferred}};
+
 // Naming scope for absolute references: the scene itself, or a prefab instance inside it.
 struct NameScope {
   eng::GameObject* root = nullptr;  // null for the scene scope
@@ -66,13 +78,34 @@ struct Builder {
     return engine.FindByPath(path);
   }
 
-  bool ReadTransform(const Data& d, eng::GameObject& go) {
+  // The entry's members by name; with `report`, the unknown ones are errors.
+  Entry Members(const Data& d, bool report) {
+    Entry e;
+    for (auto& [key, value] : d.members()) {
+      bool known = false;
+      for (auto& [name, slot] : kEntryMembers)
+        if (key == name) {
+          e.*slot = &value;
+          known = true;
+          break;
+        }
+      if (!known && report) {
+        ctx.field = key;
+        ctx.Error("unknown object member");
+        ctx.field.clear();
+      }
+    }
+    return e;
+  }
+
+  bool ReadTransform(const Entry& e, eng::GameObject& go) {
+    if (!e.position && !e.rotation && !e.scale) return true;
     bool ok = true;
     eng::Transform& t = go.transform();
     std::string saved = ctx.field;
-    if (const Data* p = d.Get("position")) { ctx.field = "position"; ok = ReadVec3(*p, t.localPosition, ctx) && ok; }
-    if (const Data* r = d.Get("rotation")) { ctx.field = "rotation"; ok = ReadQuat(*r, t.localRotation, ctx) && ok; }
-    if (const Data* s = d.Get("scale")) { ctx.field = "scale"; ok = ReadVec3(*s, t.localScale, ctx) && ok; }
+    if (e.position) { ctx.field = "position"; ok = ReadVec3(*e.position, t.localPosition, ctx) && ok; }
+    if (e.rotation) { ctx.field = "rotation"; ok = ReadQuat(*e.rotation, t.localRotation, ctx) && ok; }
+    if (e.scale) { ctx.field = "scale"; ok = ReadVec3(*e.scale, t.localScale, ctx) && ok; }
     ctx.field = saved;
     return ok;
   }
@@ -124,9 +157,11 @@ struct Builder {
       if (component.empty() || component == "GameObject") {
         if (field == "active" && value->isBool()) { target->SetActive(value->asBool()); continue; }
         if (field == "tag" && value->isString()) { target->tag = value->asString(); continue; }
-        Data wrapper = Data::Object();
-        wrapper.Set(field, *value);
-        if (field == "position" || field == "rotation" || field == "scale") { ok = ReadTransform(wrapper, *target) && ok; continue; }
+        Entry e;
+        if (field == "position") e.position = value;
+        if (field == "rotation") e.rotation = value;
+        if (field == "scale") e.scale = value;
+        if (e.position || e.rotation || e.scale) { ok = ReadTransform(e, *target) && ok; continue; }
         ctx.Error("unknown object override '" + field + "'");
         ok = false;
         continue;
@@ -145,15 +180,8 @@ struct Builder {
                           bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
     if (!d.isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
-    for (auto& [k, v] : d.members())
-      if (k != "name" && k != "tag" && k != "active" && k != "position" && k != "rotation" && k != "scale" &&
-          k != "components" && k != "children" && k != "prefab" && k != "overrides" && k != "deferred") {
-        ctx.field = k;
-        ctx.Error("unknown object member");
-        ctx.field.clear();
-      }
-    const Data* body = &d;
-    if (const Data* pf = d.Get("prefab")) {
+    const Entry e = Members(d, true);
+    if (const Data* pf = e.prefab) {
       if (!pf->isString() || !ctx.assets) { ctx.Error("\"prefab\" must be a path"); return nullptr; }
       std::string saved = ctx.file;
       const Data* doc = ctx.assets->Document(pf->asString(), ctx);
@@ -161,11 +189,11 @@ struct Builder {
       const Data* root = doc->Get("root");
       if (!root || !root->isObject()) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
       bool deferred = false;
-      if (const Data* df = d.Get("deferred")) {
+      if (const Data* df = e.deferred) {
         if (!df->isBool()) { ctx.Error("\"deferred\" must be true or false"); return nullptr; }
         deferred = df->asBool();
       }
-      if (deferred && !CanDefer(d, *root, scope)) return nullptr;
+      if (deferred && !CanDefer(e, *root, scope)) return nullptr;
       NameScope& prefabScope = scopes.emplace_back();
       prefabScope.rootName = root->GetString("name");
       prefabScope.outer = scope;
@@ -177,48 +205,47 @@ struct Builder {
       if (deferred && deferContent) go->DeferContent(std::make_unique<PrefabContent>(pf->asString()));
       // Instance settings on top of the prefab's own.
       ctx.objectPath = go->path();
-      if (const Data* n = d.Get("name"); n && n->isString()) go->name = n->asString();
-      if (const Data* t = d.Get("tag"); t && t->isString()) go->tag = t->asString();
-      ReadTransform(d, *go);
-      if (const Data* ov = d.Get("overrides")) ApplyOverrides(*ov, *go, scope);
-      if (const Data* cs = d.Get("components")) ReadComponents(*cs, *go, scope);
-      if (const Data* ch = d.Get("children")) CreateChildren(*ch, *go, scope, depth);
-      if (const Data* a = d.Get("active"); a && a->isBool() && !a->asBool()) go->SetActive(false);
+      if (const Data* n = e.name; n && n->isString()) go->name = n->asString();
+      if (const Data* t = e.tag; t && t->isString()) go->tag = t->asString();
+      ReadTransform(e, *go);
+      if (e.overrides) ApplyOverrides(*e.overrides, *go, scope);
+      if (e.components) ReadComponents(*e.components, *go, scope);
+      if (e.children) CreateChildren(*e.children, *go, scope, depth);
+      if (const Data* a = e.active; a && a->isBool() && !a->asBool()) go->SetActive(false);
       return go;
     }
-    if (d.Get("deferred")) ctx.Error("\"deferred\" applies to prefab instances only");
-    const Data* name = body->Get("name");
-    if (!name || !name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
-    eng::GameObject* go = engine.CreateGameObjectIn(name->asString(), &scene, parent);
+    if (e.deferred) ctx.Error("\"deferred\" applies to prefab instances only");
+    if (!e.name || !e.name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
+    eng::GameObject* go = engine.CreateGameObjectIn(e.name->asString(), &scene, parent);
     ctx.objectPath = go->path();
-    if (const Data* t = body->Get("tag")) {
+    if (const Data* t = e.tag) {
       if (t->isString()) go->tag = t->asString();
       else ctx.Error("\"tag\" must be a string");
     }
-    if (const Data* a = body->Get("active")) {
+    if (const Data* a = e.active) {
       if (!a->isBool()) ctx.Error("\"active\" must be true or false");
       else if (!a->asBool()) go->SetActive(false);
     }
-    ReadTransform(*body, *go);
-    if (withContent) AddContent(*body, *go, scope, depth);
-    if (d.Get("overrides")) ctx.Error("\"overrides\" applies to prefab instances only");
+    ReadTransform(e, *go);
+    if (withContent) AddContent(e, *go, scope, depth);
+    if (e.overrides) ctx.Error("\"overrides\" applies to prefab instances only");
     return go;
   }
 
   // An object's components and children.
-  void AddContent(const Data& body, eng::GameObject& go, const NameScope* scope, int depth) {
-    if (const Data* cs = body.Get("components")) ReadComponents(*cs, go, scope);
-    if (const Data* ch = body.Get("children")) CreateChildren(*ch, go, scope, depth);
+  void AddContent(const Entry& e, eng::GameObject& go, const NameScope* scope, int depth) {
+    if (e.components) ReadComponents(*e.components, go, scope);
+    if (e.children) CreateChildren(*e.children, go, scope, depth);
   }
 
   // A deferred instance stands in the scene's own list, starts inactive and changes nothing inside the
   // prefab, so that until it is built it is exactly the prefab's root without content.
-  bool CanDefer(const Data& instance, const Data& root, const NameScope* scope) {
+  bool CanDefer(const Entry& instance, const Data& root, const NameScope* scope) {
     const char* why = nullptr;
     if (scope) why = "belongs in a scene file, not inside a prefab";
-    else if (instance.Get("overrides") || instance.Get("components") || instance.Get("children"))
+    else if (instance.overrides || instance.components || instance.children)
       why = "takes no overrides, components or children";
-    else if (root.GetBool("active", true) && instance.GetBool("active", true))
+    else if (root.GetBool("active", true) && (!instance.active || !instance.active->isBool() || instance.active->asBool()))
       why = "must start inactive";
     if (!why) return true;
     ctx.Error(std::string("a deferred prefab instance ") + why);
@@ -247,7 +274,7 @@ bool PrefabContent::Build(eng::GameObject& go) {
     scope.root = &go;
     scope.rootName = root->GetString("name");
     eng::Engine::AwakeBatch batch(engine);
-    b.AddContent(*root, go, &scope, 1);
+    b.AddContent(b.Members(*root, false), go, &scope, 1);
     ctx.RunDeferred();
   } else if (ctx.ok()) {
     ctx.Error("prefab '" + prefab_ + "' has no \"root\" object");
