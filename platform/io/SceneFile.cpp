@@ -338,8 +338,9 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
 // ---- SceneLibrary ---------------------------------------------------------------------------------------
 
 bool SceneLibrary::LoadBuildList(const std::string& buildFile, std::string& error) {
-  Data doc;
-  if (!Data::ParseFile(buildFile, doc, error)) return false;
+  std::shared_ptr<const Data> parsed = assets_->ParsedFile(buildFile, error);
+  if (!parsed) return false;
+  const Data& doc = *parsed;
   const Data* scenes = doc.Get("scenes");
   const Data* files = doc.Get("files");
   if (!scenes || !scenes->isArray() || !files || !files->isObject()) {
