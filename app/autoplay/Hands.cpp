@@ -137,7 +137,10 @@ void Hands::StopSteering() {
 }
 
 bool Hands::Touching(const eng::GameObject& body, const eng::GameObject& target) {
-  auto mine = const_cast<eng::GameObject&>(body).GetComponentsInChildren<eng::Collider>();
+  return Touching(const_cast<eng::GameObject&>(body).GetComponentsInChildren<eng::Collider>(), target);
+}
+
+bool Hands::Touching(const std::vector<eng::Collider*>& mine, const eng::GameObject& target) {
   for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
     if (!other->isActiveAndEnabled()) continue;
     for (eng::Collider* c : mine)

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -154,11 +155,13 @@ struct Player::Memory {
   int shopPresses = 0;
   double shopStepSince = -1;
 
-  // This look's screen key and state, kept to reuse their room.
-  std::string lookKey, lookState;
+  // This look's screen key, kept to reuse its room.
+  std::string lookKey;
 
-  // Progress: states seen in this run and the last time a new one appeared.
-  std::set<std::string> states;
+  // Progress: states seen in this run and the last time a new one appeared. A state: scene, screen,
+  // level, task, score, open levels, levels completed, markers reached.
+  using State = std::tuple<std::string, Screen, int, int, int, int, size_t, size_t>;
+  std::set<State> states;
   double progressAt = 0;
 };
 
@@ -337,11 +340,9 @@ void Player::Tick() {
 
   // A state not seen before in this run is progress; so is any change of the stored progress.
   eng::Store* store = engine_.TryService<eng::Store>();
-  std::string& state = m.lookState;
-  state.clear();
-  fmt::format_to(std::back_inserter(state), "{}|{}|{}|{}|{}|{}|{}|{}", scene ? scene->name : "", ScreenName(screen_),
-                 CurrentLevel(), TaskNumber(), store ? store->GetInt(Keys::Score) : 0,
-                 store ? store->GetInt(Keys::OpneLevels) : 0, result_.completed.size(), m.visited.size());
+  const Memory::State state{scene ? scene->name : "", screen_, CurrentLevel(), TaskNumber(),
+                            store ? store->GetInt(Keys::Score) : 0, store ? store->GetInt(Keys::OpneLevels) : 0,
+                            result_.completed.size(), m.visited.size()};
   if (m.states.insert(state).second) NoteProgress();
 
   if (now - m.screenSince < m.reaction) return;
@@ -653,6 +654,7 @@ bool Player::WalkToMarker() {
   float bestDistance = 0;
   bool bestInTask = false;
   bool reached = false;
+  std::optional<std::vector<eng::Collider*>> bodyColliders;  // gathered at the first marker
   // The level's own objects, and those of the sub-scenes streamed in around it (the house, the hospital).
   std::vector<eng::GameObject*> stack = {root};
   for (const auto& scene : engine_.scenes())
@@ -664,7 +666,8 @@ bool Player::WalkToMarker() {
     if (!go->activeInHierarchy() || go == body) continue;
     for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
     if (!IsMarker(*go) || m.visited.count(go->path())) continue;
-    if (Hands::Touching(*body, *go)) {
+    if (!bodyColliders) bodyColliders = body->GetComponentsInChildren<eng::Collider>();
+    if (Hands::Touching(*bodyColliders, *go)) {
       std::string path = go->path();
       if (path == m.walkTarget) reached = true;
       m.visited.insert(path);

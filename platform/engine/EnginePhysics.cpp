@@ -25,7 +25,8 @@ void Engine::UnregisterCollider(Collider* c) {
 namespace {
 enum class TriggerPhase { Enter, Stay, Exit };
 
-void SendTrigger(Collider& self, Collider& other, TriggerPhase phase) {
+// `other` is held by the caller's reference, so that a handler destroying it ends the delivery.
+void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase) {
   GameObject* go = self.gameObject();
   // Copy: a handler may add components. Objects hold a few; the copy stays on the stack then.
   constexpr size_t kInline = 16;
@@ -39,14 +40,13 @@ void SendTrigger(Collider& self, Collider& other, TriggerPhase phase) {
   }
   const size_t count = all.size();
   for (size_t k = 0; k < count; ++k) comps[k] = all[k].get();
-  Ref<Collider> otherRef(&other);
   for (size_t k = 0; k < count; ++k) {
     Component* c = comps[k];
-    if (!c->isActiveAndEnabled() || c->destroyRequested() || !otherRef) continue;
+    if (!c->isActiveAndEnabled() || c->destroyRequested() || !other) continue;
     switch (phase) {
-      case TriggerPhase::Enter: c->OnTriggerEnter(other); break;
-      case TriggerPhase::Stay: c->OnTriggerStay(other); break;
-      case TriggerPhase::Exit: c->OnTriggerExit(other); break;
+      case TriggerPhase::Enter: c->OnTriggerEnter(*other); break;
+      case TriggerPhase::Stay: c->OnTriggerStay(*other); break;
+      case TriggerPhase::Exit: c->OnTriggerExit(*other); break;
     }
   }
 }
@@ -132,8 +132,8 @@ void Engine::RunPhysics(float /*dt*/) {
   auto deliver = [](auto& list, TriggerPhase phase) {
     for (auto& [a, b] : list) {
       if (!a || !b) continue;
-      SendTrigger(*a, *b, phase);
-      if (a && b) SendTrigger(*b, *a, phase);
+      SendTrigger(*a, b, phase);
+      if (a && b) SendTrigger(*b, a, phase);
     }
     list.clear();
   };
