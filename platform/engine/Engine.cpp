@@ -187,8 +187,16 @@ bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, doub
   return false;
 }
 
+namespace {
+void DropRemovedHooks(std::vector<FrameHook>& hooks, bool& removed) {
+  std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
+  removed = false;
+}
+}  // namespace
+
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> fn) {
   int id = impl_->nextHookId++;
+  if (!fn) impl_->hooksRemoved = true;  // nothing to run: leaves with the removed ones
   impl_->hooks.push_back({id, phase, fn ? std::make_unique<std::function<void()>>(std::move(fn)) : nullptr});
   return id;
 }
@@ -198,8 +206,9 @@ void Engine::RemoveFrameHook(int id) {
     if (h.id == id) {
       h.removed = true;
       if (h.running == 0) h.fn.reset();
+      impl_->hooksRemoved = true;
     }
-  if (impl_->hooksRunning == 0) std::erase_if(impl_->hooks, [](const FrameHook& h) { return h.removed; });
+  if (impl_->hooksRunning == 0 && impl_->hooksRemoved) DropRemovedHooks(impl_->hooks, impl_->hooksRemoved);
 }
 
 void Engine::RunHooks(FramePhase phase) {
@@ -213,7 +222,7 @@ void Engine::RunHooks(FramePhase phase) {
       // The list only shrinks when no RunHooks is under way, so `i` is still this hook.
       if (--hooks[i].running == 0 && hooks[i].removed) hooks[i].fn.reset();
     }
-  if (--impl_->hooksRunning == 0) std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
+  if (--impl_->hooksRunning == 0 && impl_->hooksRemoved) DropRemovedHooks(hooks, impl_->hooksRemoved);
 }
 
 void Engine::RunStarts() {

@@ -92,6 +92,7 @@ struct Engine::Impl {
   } triggerStep;
   std::vector<FrameHook> hooks;
   int hooksRunning = 0;  // RunHooks under way: the removed hooks leave the list when the outermost ends
+  bool hooksRemoved = false;  // some hooks wait to leave the list
   int nextHookId = 1;
   double fixedAccumulator = 0;
   double suspendedSeconds = 0;  // real time spent in the background since the last frame
