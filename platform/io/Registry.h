@@ -3,11 +3,20 @@
 // serialised fields (read from a Data tree) and its operations by name (called by buttons, animation and
 // timeline events with an optional int, float, string or bool argument).
 //
-//   void RegisterSplashTypes(io::Registry& r) {
-//     r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash);
+// Each type registers in its own .cpp, at global scope (the body names the registry `r`):
+//
+//   IO_REGISTER(SceneLoader) {
 //     r.Component<SceneLoader>("SceneLoader") IO_FIELDS(SceneLoader, sceneName) IO_OPS(SceneLoader, LoadScene);
-//     r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)});
 //   }
+//   IO_REGISTER(SceneType) { r.Enum<SceneType>("SceneType", {IO_ENUM_VALUES(SceneType, Mainmenu, Gameplay)}); }
+//
+// and its module lists its types in order, bases first, which defines the module's registration function:
+//
+//   IO_REGISTER_TYPES(RegisterStateTypes, Splash, SceneLoader, SceneType)
+//
+// The list calls each type's registration by type: that links the type's object file in (static libraries
+// drop unreferenced ones), and nothing registers itself from a static initialiser, so the order is the one
+// written. A type listed without a registration does not link.
 //
 // A name the files use is the member's own name, written once; `.Field` / `.Op` with a text remain for the
 // few whose names differ. A second type under a taken name, a name given twice in one type and a base not
@@ -48,14 +57,9 @@
 #define IO_OPS(C, ...) IO_FOR_EACH(IO_OP_OF, C, __VA_ARGS__)
 #define IO_ENUM_VALUES(E, ...) IO_FOR_EACH(IO_ENUM_VALUE_OF, E, __VA_ARGS__)
 
-// A type's registration is written next to the type, in the type's own .cpp, at global scope; the body
-// names the registry `r`:
-//   IO_REGISTER(Splash) { r.Component<Splash>("Splash") IO_OPS(Splash, StartSplash); }
-// A module registers its types in the order given, bases first, also at global scope:
-//   IO_REGISTER_TYPES(RegisterStateTypes, Splash, SceneLoader)
-// defines `void RegisterStateTypes(io::Registry&)`. The call by type links the type's object file in,
-// and nothing registers itself from a static initialiser, so the order is the one written here.
-#define IO_REGISTER(T) template <> void io::RegisterType<T>(io::Registry & r)
+// IO_REGISTER(T) { ... } defines io::RegisterType<T>; IO_REGISTER_TYPES(Fn, T1, T2) declares those of T1
+// and T2 and defines `void Fn(io::Registry& r)` calling them in that order.
+#define IO_REGISTER(T) template <> void io::RegisterType<T>(io::Registry& r)
 #define IO_DECLARE_REGISTER(_, T) template <> void io::RegisterType<T>(io::Registry&);
 #define IO_CALL_REGISTER(_, T) io::RegisterType<T>(r);
 #define IO_REGISTER_TYPES(Fn, ...)                        \
