@@ -4,7 +4,8 @@
 // - BM_LoadInactiveRoots/N: a scene of one active object and N inactive level-sized prefab instances,
 //   deferred as the gameplay scene's level roots are;
 // - BM_BuildScene/<scene>: what a session pays to build each scene of the build list the first time (its
-//   own asset database, the process's parsed documents), without waking the objects.
+//   own asset database, the process's parsed documents), without waking the objects;
+// - BM_ParseMainMenu: parsing the largest document (scene 1) from memory, what its first session pays.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "platform/io/File.h"
 #include "platform/io/SceneFile.h"
 
 namespace {
@@ -160,5 +162,23 @@ void BM_BuildScene(benchmark::State& state) {
   state.counters["components"] = components;
 }
 BENCHMARK(BM_BuildScene)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseMainMenu(benchmark::State& state) {
+  std::string text, error;
+  if (!io::ReadFile(app::GameApp::FindAssetsDir("") + "/scenes/mainmenu.json", text, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    io::Data doc;
+    if (!io::Data::Parse(text, doc, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseMainMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

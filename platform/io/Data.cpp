@@ -1,6 +1,7 @@
 #include "platform/io/Data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,8 @@
 namespace io {
 
 namespace {
+
+void Dedupe(std::vector<std::pair<std::string, Data>>& m);
 
 // Builds the tree straight from the parser's events: no intermediate document, no recursion.
 class Builder {
@@ -87,8 +90,15 @@ class Builder {
     stack_.push_back(Put(std::move(container)));
     return true;
   }
-  // A repeated key keeps its first place and takes the last value, as JSON objects are usually read.
-  static void Dedupe(std::vector<std::pair<std::string, Data>>& m) {
+  Data& root_;
+  std::vector<Data*> stack_;
+  bool tooDeep_ = false;
+  size_t position_ = 0;
+  std::string message_;
+};
+
+// A repeated key keeps its first place and takes the last value, as JSON objects are usually read.
+void Dedupe(std::vector<std::pair<std::string, Data>>& m) {
     if (m.size() < 2) return;
     std::vector<size_t> keep;
     bool repeated = false;
@@ -121,13 +131,166 @@ class Builder {
     out.reserve(keep.size());
     for (size_t i : keep) out.push_back(std::move(m[i]));
     m = std::move(out);
+}
+
+// The reader for the documents the game ships: plain JSON, ASCII text in strings. It gives up on anything
+// else (every error, text outside ASCII, numbers it cannot convert exactly), and the general reader
+// above then reads the document or describes what is wrong with it, so both read every document alike.
+class QuickReader {
+ public:
+  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(Data& out) {
+    if (!Value(out, 0)) return false;
+    Space();
+    return p_ == end_;
   }
 
-  Data& root_;
-  std::vector<Data*> stack_;
-  bool tooDeep_ = false;
-  size_t position_ = 0;
-  std::string message_;
+ private:
+  void Space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+  bool Value(Data& out, int depth) {
+    Space();
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Object(out, depth + 1);
+      case '[': return Array(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!String(s)) return false;
+        out = Data::String(std::move(s));
+        return true;
+      }
+      case 't': if (!Literal("true")) return false; out = Data::Bool(true); return true;
+      case 'f': if (!Literal("false")) return false; out = Data::Bool(false); return true;
+      case 'n': if (!Literal("null")) return false; out = Data(); return true;
+      default: return Number(out);
+    }
+  }
+  bool Object(Data& out, int depth) {
+    if (depth > Data::kMaxDepth) return false;
+    ++p_;
+    out = Data::Object();
+    auto& members = out.members();
+    Space();
+    if (p_ != end_ && *p_ == '}') { ++p_; return true; }
+    for (;;) {
+      Space();
+      if (p_ == end_ || *p_ != '"') return false;
+      auto& [key, value] = members.emplace_back();
+      if (!String(key)) return false;
+      Space();
+      if (p_ == end_ || *p_++ != ':') return false;
+      if (!Value(value, depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') { ++p_; continue; }
+      if (*p_++ != '}') return false;
+      Dedupe(members);
+      return true;
+    }
+  }
+  bool Array(Data& out, int depth) {
+    if (depth > Data::kMaxDepth) return false;
+    ++p_;
+    out = Data::Array();
+    auto& items = out.items();
+    Space();
+    if (p_ != end_ && *p_ == ']') { ++p_; return true; }
+    for (;;) {
+      if (!Value(items.emplace_back(), depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') { ++p_; continue; }
+      return *p_++ == ']';
+    }
+  }
+  // Printable ASCII and the one-letter escapes; a \u escape or any other byte is left to the general reader.
+  bool String(std::string& out) {
+    ++p_;
+    const char* start = p_;
+    while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+           static_cast<unsigned char>(*p_) < 0x80)
+      ++p_;
+    out.assign(start, p_);
+    while (p_ != end_) {
+      char c = *p_++;
+      if (c == '"') return true;
+      if (c == '\\') {
+        if (p_ == end_) return false;
+        switch (*p_++) {
+          case '"': out += '"'; break;
+          case '\\': out += '\\'; break;
+          case '/': out += '/'; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          case 'n': out += '\n'; break;
+          case 'r': out += '\r'; break;
+          case 't': out += '\t'; break;
+          default: return false;
+        }
+      } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
+        return false;
+      } else {
+        out += c;
+      }
+    }
+    return false;
+  }
+  // JSON's number grammar; integers that fit 64 bits are Int (above the signed range, a Float as the
+  // general reader makes them), the others Float; anything out of range is left to the general reader.
+  bool Number(Data& out) {
+    const char* start = p_;
+    bool negative = p_ != end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !IsDigit(*p_)) return false;
+    if (*p_ == '0') ++p_;
+    else while (p_ != end_ && IsDigit(*p_)) ++p_;
+    bool integral = true;
+    if (p_ != end_ && *p_ == '.') {
+      integral = false;
+      ++p_;
+      if (p_ == end_ || !IsDigit(*p_)) return false;
+      while (p_ != end_ && IsDigit(*p_)) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integral = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !IsDigit(*p_)) return false;
+      while (p_ != end_ && IsDigit(*p_)) ++p_;
+    }
+    if (integral && negative) {
+      int64_t v = 0;
+      auto r = std::from_chars(start, p_, v);
+      if (r.ec != std::errc() || r.ptr != p_) return false;
+      out = Data::Int(v);
+      return true;
+    }
+    if (integral) {
+      uint64_t v = 0;
+      auto r = std::from_chars(start, p_, v);
+      if (r.ec != std::errc() || r.ptr != p_) return false;
+      out = v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? Data::Int(static_cast<int64_t>(v))
+                                                                            : Data::Float(static_cast<double>(v));
+      return true;
+    }
+    double v = 0;
+    auto r = std::from_chars(start, p_, v);
+    if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+    out = Data::Float(v);
+    return true;
+  }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  const char* p_;
+  const char* end_;
 };
 
 // Where the first container past the depth cap opens (the parser does not tell its position then).
@@ -187,6 +350,11 @@ nlohmann::ordered_json ToJsonValue(const Data& d) {
 
 bool Data::Parse(std::string_view text, Data& out, std::string& error) {
   Data doc;
+  if (QuickReader(text).Read(doc)) {
+    out = std::move(doc);
+    return true;
+  }
+  doc = Data();
   Builder builder(doc);
   bool ok = false;
   try {

@@ -58,6 +58,35 @@ TEST(DataParse, ReadsValuesInOrderAndAcceptsTheDeepestAllowedNesting) {
   EXPECT_EQ(d.ToJson().size(), 2u * io::Data::kMaxDepth);
 }
 
+TEST(DataParse, NumbersEscapesAndLayoutReadAsJsonDefinesThem) {
+  struct Case {
+    std::string text, json;
+  };
+  const Case cases[] = {
+      {"[1.0, -0, -0.0, 1E2, 2e-5, 5e-324, 1e-400]", "[1.0,0,-0.0,100.0,2e-05,5e-324,0.0]"},
+      {"[9223372036854775807, 9223372036854775808, -9223372036854775808, -9223372036854775809]",
+       "[9223372036854775807,9.223372036854776e+18,-9223372036854775808,-9.223372036854776e+18]"},
+      {R"("tab\t\"q\\\/\b\f\n\r")", R"("tab\t\"q\\/\b\f\n\r")"},
+      {R"("\u00e9\ud83d\ude00")", "\"\xc3\xa9\xf0\x9f\x98\x80\""},
+      {"\xef\xbb\xbf{\"a\": 1}", R"({"a":1})"},
+      {" {\"a\" : [ ] ,\n\t\"b\":{ } } \r\n", R"({"a":[],"b":{}})"},
+      {R"({"a": 1, "b": 2, "a": {"c": [true, false, null]}})", R"({"a":{"c":[true,false,null]},"b":2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    io::Data d;
+    std::string error;
+    ASSERT_TRUE(io::Data::Parse(c.text, d, error)) << error;
+    EXPECT_EQ(d.ToJson(), c.json);
+  }
+  for (const char* bad : {"[1,]", "{\"a\": 1,}", "[01]", "[1.]", "[.5]", "[2e]", "\"a\\x\"", "\"ctl\x01\"", "[1 2]"}) {
+    io::Data d;
+    std::string error;
+    EXPECT_FALSE(io::Data::Parse(bad, d, error)) << bad;
+    EXPECT_NE(error.find("parse error at line 1, column"), std::string::npos) << error;
+  }
+}
+
 TEST(DataParse, NumbersOutOfRangeAreFieldErrorsNamingTheField) {
   struct Case {
     const char* text;
