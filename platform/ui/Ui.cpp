@@ -1,7 +1,9 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/Engine.h"
 #include "platform/media/FieldHelpers.h"
@@ -109,7 +111,11 @@ float CanvasScaler::ScaleFor(Vec2 screen) const {
     case ScreenMatchMode::MatchWidthOrHeight: break;
   }
   float m = Clamp01(matchWidthOrHeight);
-  return std::exp2((1 - m) * std::log2(rx) + m * std::log2(ry));
+  Blend& b = lastBlend_;
+  auto same = [](float a, float c) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(c); };
+  if (!same(b.rx, rx) || !same(b.ry, ry) || !same(b.m, m))
+    b = {rx, ry, m, std::exp2((1 - m) * std::log2(rx) + m * std::log2(ry))};
+  return b.scale;
 }
 
 }  // namespace eng

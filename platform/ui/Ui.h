@@ -161,6 +161,13 @@ class CanvasScaler : public Component {
 
   // The pixels per canvas unit on a screen of `screen` pixels.
   float ScaleFor(Vec2 screen) const;
+
+ private:
+  // The blend of the last call, asked again at every look with the same screen and settings.
+  struct Blend {
+    float rx = 0, ry = 0, m = 0, scale = 0;
+  };
+  mutable Blend lastBlend_;
 };
 
 // Fades and locks a UI subtree.
