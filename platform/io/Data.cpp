@@ -354,7 +354,11 @@ bool Data::Parse(std::string_view text, Data& out, std::string& error) {
     out = std::move(doc);
     return true;
   }
-  doc = Data();
+  return ParseGeneral(text, out, error);
+}
+
+bool Data::ParseGeneral(std::string_view text, Data& out, std::string& error) {
+  Data doc;
   Builder builder(doc);
   bool ok = false;
   try {

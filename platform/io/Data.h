@@ -31,6 +31,8 @@ class Data {
   // Parses JSON text; on failure returns false, leaves `out` as it was and describes the problem (with
   // line and column) in `error`. Integers beyond the 64-bit range and non-integral numbers are Float.
   static bool Parse(std::string_view text, Data& out, std::string& error);
+  // Parse without its quick path for plain documents (the fuzz harness checks that both read alike).
+  static bool ParseGeneral(std::string_view text, Data& out, std::string& error);
   // Reads (see io::ReadFile: regular files only, size-capped) and parses; errors start with the path.
   static bool ParseFile(const std::string& path, Data& out, std::string& error);
   std::string ToJson(int indent = -1) const;
