@@ -119,18 +119,25 @@ struct Builder {
     for (auto& cd : list.items()) {
       ctx.objectPath = path;
       ctx.field.clear();
+      const Data *component = nullptr, *type = nullptr, *en = nullptr;
+      if (cd.isObject())
+        for (auto& [key, value] : cd.members()) {
+          if (key == "component") component = &value;
+          else if (key == "type") type = &value;
+          else if (key == "enabled") en = &value;
+        }
       // "component" names the type when the component has a field called "type" of its own.
-      const char* typeKey = cd.isObject() && cd.Get("component") ? "component" : "type";
-      if (!cd.isObject() || !cd.Get(typeKey) || !cd.Get(typeKey)->isString()) {
+      const char* typeKey = component ? "component" : "type";
+      const Data* typeName = component ? component : type;
+      if (!typeName || !typeName->isString()) {
         ctx.Error("a component needs a \"type\"");
         ok = false;
         continue;
       }
-      std::string type = cd.GetString(typeKey);
       std::string error;
-      eng::Component* c = reg.AddComponent(go, type, &error);
+      eng::Component* c = reg.AddComponent(go, typeName->asString(), &error);
       if (!c) { ctx.Error(error); ok = false; continue; }
-      if (const Data* en = cd.Get("enabled")) {
+      if (en) {
         bool enabled = true;
         ctx.field = "enabled";
         if (ReadBool(*en, enabled, ctx)) c->SetEnabled(enabled);
