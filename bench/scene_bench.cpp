@@ -113,25 +113,24 @@ BENCHMARK(BM_LoadInactiveRoots)->Arg(0)->Arg(7)->Arg(28)->Unit(benchmark::kMicro
 // Builds scene `index` of the build list into a fresh engine with a fresh asset database, as a new session
 // does, then throws the objects away unwoken.
 void BM_BuildScene(benchmark::State& state) {
-  const int index = static_cast<int>(state.range(0));
-  auto data = std::filesystem::temp_directory_path() / ("lifesim-build-bench-" + std::to_string(getpid()));
-  std::filesystem::remove_all(data);
-  app::Options options;
-  options.dataDir = data.string();
-  app::GameApp game(options);
+  app::RegisterAllTypes();
+  const std::string root = app::GameApp::FindAssetsDir("");
+  io::SceneLibrary library;
+  library.SetAssets(std::make_shared<io::AssetDb>(root));
+  library.assets()->ShareDocuments(io::DocumentCache::Process());
   std::string error;
-  if (!game.Boot(error)) {
+  if (!library.LoadBuildList(root + "/scenes/build.json", error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string name = game.engine().sceneSource().buildList.at(static_cast<size_t>(index));
-  io::SceneLibrary& library = game.scenes();
+  eng::Engine probe;
+  library.Install(probe);
+  const std::string name = probe.sceneSource().buildList.at(static_cast<size_t>(state.range(0)));
   const io::Data* doc = library.Document(name, error);
   if (!doc) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::string root = library.assets()->root();
   int objects = 0, components = 0;
   for (auto _ : state) {
     eng::Engine e;
@@ -156,7 +155,6 @@ void BM_BuildScene(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  std::filesystem::remove_all(data);
   state.SetLabel(name);
   state.counters["objects"] = objects;
   state.counters["components"] = components;
