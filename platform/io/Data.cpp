@@ -173,43 +173,48 @@ class QuickReader {
       default: return Number(out);
     }
   }
-  bool Object(Data& out, int depth) {
+  // Steps into a container: false when nested too deep; `more` unless it closes at once.
+  bool Enter(char close, int depth, bool& more) {
     if (depth > Data::kMaxDepth) return false;
     ++p_;
+    Space();
+    more = p_ == end_ || *p_ != close;
+    if (!more) ++p_;
+    return true;
+  }
+  // After a member or item: `more` on a comma, done on `close`, false on anything else.
+  bool Next(char close, bool& more) {
+    Space();
+    if (p_ == end_) return false;
+    const char c = *p_++;
+    more = c == ',';
+    return more || c == close;
+  }
+  bool Object(Data& out, int depth) {
     out = Data::Object();
     auto& members = out.members();
-    Space();
-    if (p_ != end_ && *p_ == '}') { ++p_; return true; }
-    for (;;) {
+    bool more = false;
+    if (!Enter('}', depth, more)) return false;
+    while (more) {
       Space();
       if (p_ == end_ || *p_ != '"') return false;
       auto& [key, value] = members.emplace_back();
       if (!String(key)) return false;
       Space();
       if (p_ == end_ || *p_++ != ':') return false;
-      if (!Value(value, depth)) return false;
-      Space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') { ++p_; continue; }
-      if (*p_++ != '}') return false;
-      Dedupe(members);
-      return true;
+      if (!Value(value, depth) || !Next('}', more)) return false;
     }
+    Dedupe(members);
+    return true;
   }
   bool Array(Data& out, int depth) {
-    if (depth > Data::kMaxDepth) return false;
-    ++p_;
     out = Data::Array();
     auto& items = out.items();
-    Space();
-    if (p_ != end_ && *p_ == ']') { ++p_; return true; }
-    for (;;) {
-      if (!Value(items.emplace_back(), depth)) return false;
-      Space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') { ++p_; continue; }
-      return *p_++ == ']';
-    }
+    bool more = false;
+    if (!Enter(']', depth, more)) return false;
+    while (more)
+      if (!Value(items.emplace_back(), depth) || !Next(']', more)) return false;
+    return true;
   }
   // Printable ASCII and the one-letter escapes; a \u escape or any other byte is left to the general reader.
   bool String(std::string& out) {
