@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/io/Assets.h"
+#include "platform/io/DocumentCache.h"
 #include "platform/io/Data.h"
 #include "platform/io/Registry.h"
 #include "platform/sdk/Deferred.h"
@@ -240,12 +241,12 @@ bool TakeCatalog(Purchasing::State& s, const io::Data& doc, const std::string& p
 }  // namespace
 
 bool Purchasing::LoadCatalog(const std::string& assetPath, std::string* error) {
-  io::Data doc;
   std::string parseError;
-  if (!io::Data::ParseFile(state_->engine->Service<io::AssetDb>().FullPath(assetPath), doc, parseError) &&
-      parseError.empty())
-    parseError = "cannot be read";
-  return TakeCatalog(*state_, doc, parseError, assetPath, error);
+  // Parsed once for every session of the process, as the scenes are.
+  std::shared_ptr<const io::Data> doc = io::DocumentCache::Process()->Get(
+      state_->engine->Service<io::AssetDb>().FullPath(assetPath), parseError);
+  if (!doc && parseError.empty()) parseError = "cannot be read";
+  return TakeCatalog(*state_, doc ? *doc : io::Data(), parseError, assetPath, error);
 }
 
 bool Purchasing::LoadCatalogText(const std::string& json, const std::string& sourceName, std::string* error) {
