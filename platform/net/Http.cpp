@@ -88,6 +88,19 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// An answer larger than the request's cap, on the wire or in process.
+HttpRequest::Outcome TooLarge(long responseCode, size_t cap) {
+  return {HttpResult::DataProcessingError, responseCode, {},
+          "Response is larger than the limit of " + std::to_string(cap) + " bytes"};
+}
+
+// A whole answer: an error status keeps its body and reads as its status line.
+HttpRequest::Outcome Answered(long responseCode, const std::string& statusLine, std::string body) {
+  if (responseCode < 400) return {HttpResult::Success, responseCode, std::move(body), {}};
+  return {HttpResult::ProtocolError, responseCode, std::move(body),
+          statusLine.empty() ? "HTTP " + std::to_string(responseCode) : statusLine};
+}
+
 }  // namespace
 
 // The background thread: one curl multi handle driving every transfer of a client.
@@ -108,6 +121,12 @@ class HttpWorker {
     settingsChanged_ = true;
   }
   size_t inFlight() const { return inFlight_.load(); }
+  // The cap an answer to a request with `options` has.
+  size_t BodyCap(const HttpOptions& options) const {
+    if (options.maxBodyBytes > 0) return options.maxBodyBytes;
+    std::lock_guard lock(mutex_);
+    return settings_.maxBodyBytes;
+  }
 
   // Completes a request that never reaches the network (refused at once, or answered in process) on the
   // main thread like every other; an Abort asked before the main thread takes it in wins.
@@ -309,26 +328,20 @@ class HttpWorker {
     transfers_.erase(it);
     curl_multi_remove_handle(multi_, easy);
 
+    long responseCode = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode);
     HttpRequest::Outcome out;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &out.responseCode);
     if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
-      out.result = HttpResult::DataProcessingError;
-      out.error = "Response is larger than the limit of " + std::to_string(t->maxBodyBytes) + " bytes";
+      out = TooLarge(responseCode, t->maxBodyBytes);
     } else if (code == CURLE_UNSUPPORTED_PROTOCOL && IsHttps(t->request->url())) {
-      out.result = HttpResult::ConnectionError;
-      out.error = "refused a redirect from https to another protocol: " +
-                  std::string(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
+      out = {HttpResult::ConnectionError, responseCode, {},
+             "refused a redirect from https to another protocol: " +
+                 std::string(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code))};
     } else if (code != CURLE_OK) {
-      out.result = HttpResult::ConnectionError;
-      out.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-      out.body = std::move(t->body);
-    } else if (out.responseCode >= 400) {
-      out.result = HttpResult::ProtocolError;
-      out.error = t->statusLine.empty() ? "HTTP " + std::to_string(out.responseCode) : t->statusLine;
-      out.body = std::move(t->body);
+      out = {HttpResult::ConnectionError, responseCode, std::move(t->body),
+             t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code)};
     } else {
-      out.result = HttpResult::Success;
-      out.body = std::move(t->body);
+      out = Answered(responseCode, t->statusLine, std::move(t->body));
     }
     curl_easy_cleanup(easy);
     Post(std::move(t->request), std::move(out));
@@ -404,54 +417,34 @@ void HttpClient::ServeInProcess(std::string host, InProcessServer server) {
 }
 
 bool HttpClient::AnswerInProcess(const std::shared_ptr<HttpRequest>& request, const HttpOptions& options) {
-  const InProcessServer* server = nullptr;
-  std::string path;
-  {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    // curl's own parser, so an address means here what it means on the wire.
-    CURLU* url = curl_url();
-    if (!url) return false;
-    char* part = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, request->url().c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && std::string_view(part) == "http") {
-      curl_free(part);
-      part = nullptr;
-      std::string host;
-      if (curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = part;
-      curl_free(part);
-      part = nullptr;
-      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      std::string port;
-      if (curl_url_get(url, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) port = part;
-      curl_free(part);
-      part = nullptr;
-      for (const auto& [name, answer] : inProcess_)
-        if (name == host && port == "80") server = &answer;
-      if (server && curl_url_get(url, CURLUPART_PATH, &part, CURLU_URLDECODE) == CURLUE_OK) path = part;
-    }
-    curl_free(part);
-    curl_url_cleanup(url);
-  }
-  if (!server) return false;
+  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  // curl's own parser, so an address means here what it means on the wire.
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, request->url().c_str(), 0) != CURLUE_OK) return false;
+  auto part = [&](CURLUPart which, unsigned flags) {
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(url.get(), which, &text, flags) == CURLUE_OK) out = text;
+    curl_free(text);
+    return out;
+  };
+  if (part(CURLUPART_SCHEME, 0) != "http" || part(CURLUPART_PORT, CURLU_DEFAULT_PORT) != "80") return false;
+  std::string host = part(CURLUPART_HOST, 0);
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto route = std::find_if(inProcess_.begin(), inProcess_.end(), [&](const auto& r) { return r.first == host; });
+  if (route == inProcess_.end()) return false;
 
-  HttpAnswer answer = (*server)(path);
+  HttpAnswer answer = route->second(part(CURLUPART_PATH, CURLU_URLDECODE));
+  const size_t cap = worker_->BodyCap(options);
   HttpRequest::Outcome out;
-  const size_t cap = options.maxBodyBytes > 0 ? options.maxBodyBytes : settings().maxBodyBytes;
-  out.responseCode = answer.status;
-  if (answer.status <= 0) {
-    out.result = HttpResult::ConnectionError;
-    out.error = answer.body.empty() ? "Couldn't connect to server" : std::move(answer.body);
-  } else if (answer.body.size() > cap) {
-    out.result = HttpResult::DataProcessingError;
-    out.error = "Response is larger than the limit of " + std::to_string(cap) + " bytes";
-  } else if (answer.status >= 400) {
-    out.result = HttpResult::ProtocolError;
-    out.error = "HTTP/1.1 " + std::to_string(answer.status) + (answer.reason.empty() ? "" : " " + answer.reason);
-    out.body = std::move(answer.body);
-  } else {
-    out.result = HttpResult::Success;
-    out.body = std::move(answer.body);
-  }
+  if (answer.status <= 0)
+    out = {HttpResult::ConnectionError, 0, {}, answer.body.empty() ? "Couldn't connect to server" : answer.body};
+  else if (answer.body.size() > cap)
+    out = TooLarge(answer.status, cap);
+  else
+    out = Answered(answer.status,
+                   "HTTP/1.1 " + std::to_string(answer.status) + (answer.reason.empty() ? "" : " " + answer.reason),
+                   std::move(answer.body));
   // Taken in at the start of the next frame, as an answer from the wire is; an Abort before then wins.
   worker_->Deliver(request, std::move(out));
   return true;
