@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,13 +44,36 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-std::filesystem::path FreshDataDir(const std::string& tag) {
-  static std::atomic<int> counter{0};
-  auto dir = std::filesystem::temp_directory_path() /
-             ("lifesim-bench-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
+// The data folders of the sessions a benchmark plays. Removing them is the uninstall, not part of a
+// session, so it happens outside the measured part: at Clear or when the list goes.
+class Installs {
+ public:
+  Installs() = default;
+  Installs(const Installs&) = delete;
+  Installs& operator=(const Installs&) = delete;
+  ~Installs() { Clear(); }
+
+  // A folder that does not exist yet: the session starts from a fresh install.
+  std::filesystem::path Fresh(const std::string& tag) {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("lifesim-bench-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::lock_guard lock(mutex_);
+    folders_.push_back(dir);
+    return dir;
+  }
+
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    for (const auto& dir : folders_) std::filesystem::remove_all(dir);
+    folders_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> folders_;
+};
 
 // Full-screen adverts the session's networks showed.
 int64_t AdvertsWatched(eng::Engine& engine) {
@@ -62,43 +86,39 @@ int64_t AdvertsWatched(eng::Engine& engine) {
   return adverts;
 }
 
-// One session from a fresh install: boot, scene 0, play `levels`; the data folder is removed afterwards.
+// One session from a fresh install in a folder of `installs`: boot, scene 0, play `levels`.
 using Wire = eng::WebHost::Wire;
 
-bool PlaySession(const char* levels, const std::string& tag, autoplay::PlayResult& result, std::string& error,
+bool PlaySession(const char* levels, Installs& installs, autoplay::PlayResult& result, std::string& error,
                  int64_t* adverts = nullptr, Wire wire = Wire::Loopback) {
-  std::filesystem::path data = FreshDataDir(tag);
-  bool ok = false;
-  {
-    app::Options options;
-    options.dataDir = data.string();
-    options.webWire = wire;
-    app::GameApp game(options);
-    if (game.Boot(error)) {
-      game.engine().log().SetEchoLevel(eng::LogLevel::Off);
-      if (game.StartScene0(&error)) {
-        autoplay::PlayOptions play;
-        autoplay::ParseLevels(levels, play.levels, error);
-        autoplay::Player player(game.engine(), play);
-        result = player.Run();
-        if (adverts) *adverts += AdvertsWatched(game.engine());
-        ok = result.finished;
-        if (!ok) error = "the play-through did not complete every level (run game autoplay to see where)";
-      }
-    }
-  }
-  std::filesystem::remove_all(data);
-  return ok;
+  app::Options options;
+  options.dataDir = installs.Fresh("session").string();
+  options.webWire = wire;
+  app::GameApp game(options);
+  if (!game.Boot(error)) return false;
+  game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+  if (!game.StartScene0(&error)) return false;
+  autoplay::PlayOptions play;
+  autoplay::ParseLevels(levels, play.levels, error);
+  autoplay::Player player(game.engine(), play);
+  result = player.Run();
+  if (adverts) *adverts += AdvertsWatched(game.engine());
+  if (!result.finished) error = "the play-through did not complete every level (run game autoplay to see where)";
+  return result.finished;
 }
 
+// The argument is the web host's wire (0 loopback, 1 in process). The first run also parses the documents
+// and decodes the textures of the process; the second finds them in the process's caches.
 void BM_AutoplayAllLevels(benchmark::State& state) {
+  const Wire wire = state.range(0) ? Wire::InProcess : Wire::Loopback;
+  Installs installs;
   double simulated = 0, wall = 0;
   int64_t completed = 0, frames = 0, adverts = 0;
   for (auto _ : state) {
     autoplay::PlayResult r;
     std::string error;
     // The default network profile fills every format: the player watches each full-screen advert.
-    if (!PlaySession("0-27", "all", r, error, &adverts)) {
+    if (!PlaySession("0-27", installs, r, error, &adverts, wire)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -106,6 +126,9 @@ void BM_AutoplayAllLevels(benchmark::State& state) {
     wall += r.wallSeconds;
     frames += r.frames;
     completed += static_cast<int64_t>(r.completed.size());
+    state.PauseTiming();
+    installs.Clear();
+    state.ResumeTiming();
   }
   double n = static_cast<double>(state.iterations());
   state.counters["simulated_s"] = simulated / n;
@@ -115,26 +138,29 @@ void BM_AutoplayAllLevels(benchmark::State& state) {
   state.counters["adverts_watched"] = static_cast<double>(adverts) / n;
   state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_AutoplayAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutoplayAllLevels)->ArgName("in_process")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Fresh install -> menu -> level 0 completed, sessions one after another on this thread; the argument is
-// the web host's wire (0 loopback, 1 in process).
+// the web host's wire (0 loopback, 1 in process). The first session of a process also pays for start-up
+// (documents parsed, textures decoded), so it is played before the measured ones.
 void BM_SessionsPerCoreSecond(benchmark::State& state) {
   const Wire wire = state.range(0) ? Wire::InProcess : Wire::Loopback;
+  Installs installs;
   std::string error;
   autoplay::PlayResult r;
-  if (!PlaySession("0", "warm", r, error, nullptr, wire)) {  // the first session of a process also pays for start-up
+  if (!PlaySession("0", installs, r, error, nullptr, wire)) {
     state.SkipWithError(error.c_str());
     return;
   }
   double cpu = 0;
   for (auto _ : state) {
     double before = ProcessCpuSeconds();
-    if (!PlaySession("0", "level0", r, error, nullptr, wire)) {
+    if (!PlaySession("0", installs, r, error, nullptr, wire)) {
       state.SkipWithError(error.c_str());
       return;
     }
     cpu += ProcessCpuSeconds() - before;
+    installs.Clear();
   }
   state.counters["sessions_per_core_s"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0;
 }
@@ -142,7 +168,7 @@ BENCHMARK(BM_SessionsPerCoreSecond)->ArgName("in_process")->Arg(0)->Arg(1)->Unit
 
 // Runs `sessions` level-0 sessions on `threads` threads (each thread takes the next session when it is
 // free); false with the first error.
-bool RunFleet(int sessions, int threads, std::string& error, Wire wire = Wire::Loopback) {
+bool RunFleet(int sessions, int threads, Installs& installs, std::string& error, Wire wire = Wire::Loopback) {
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
   std::string firstError;
@@ -152,7 +178,7 @@ bool RunFleet(int sessions, int threads, std::string& error, Wire wire = Wire::L
       for (int i = next++; i < sessions && !failed; i = next++) {
         autoplay::PlayResult r;
         std::string e;
-        if (!PlaySession("0", "fleet", r, e, nullptr, wire) && !failed.exchange(true)) firstError = e;
+        if (!PlaySession("0", installs, r, e, nullptr, wire) && !failed.exchange(true)) firstError = e;
       }
     });
   for (auto& th : pool) th.join();
@@ -164,20 +190,24 @@ bool RunFleet(int sessions, int threads, std::string& error, Wire wire = Wire::L
 void BM_Fleet(benchmark::State& state) {
   const int sessions = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
   const Wire wire = state.range(2) ? Wire::InProcess : Wire::Loopback;
+  Installs installs;
   std::string error;
   autoplay::PlayResult r;
-  if (!PlaySession("0", "warm", r, error, nullptr, wire)) {
+  if (!PlaySession("0", installs, r, error, nullptr, wire)) {
     state.SkipWithError(error.c_str());
     return;
   }
   double cpu = 0;
   for (auto _ : state) {
     double before = ProcessCpuSeconds();
-    if (!RunFleet(sessions, threads, error, wire)) {
+    if (!RunFleet(sessions, threads, installs, error, wire)) {
       state.SkipWithError(error.c_str());
       return;
     }
     cpu += ProcessCpuSeconds() - before;
+    state.PauseTiming();
+    installs.Clear();
+    state.ResumeTiming();
   }
   state.counters["sessions_per_core_s"] =
       cpu > 0 ? static_cast<double>(state.iterations()) * sessions / cpu : 0;
@@ -188,22 +218,23 @@ BENCHMARK(BM_Fleet)->ArgNames({"sessions", "threads", "in_process"})->Args({32, 
 // session is what each further session of a fleet costs.
 void BM_SessionPeakMemory(benchmark::State& state) {
   const int extra = static_cast<int>(state.range(0));
+  Installs installs;
   std::string error;
   autoplay::PlayResult r;
   double single = 0, concurrent = 0;
   for (auto _ : state) {
-    if (!PlaySession("0", "warm", r, error)) {  // caches and start-up costs belong to the first session
+    if (!PlaySession("0", installs, r, error)) {  // caches and start-up costs belong to the first session
       state.SkipWithError(error.c_str());
       return;
     }
     ResetPeakRss();
-    if (!PlaySession("0", "one", r, error)) {
+    if (!PlaySession("0", installs, r, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
     single = PeakRssMb();
     ResetPeakRss();
-    if (!RunFleet(1 + extra, 1 + extra, error)) {
+    if (!RunFleet(1 + extra, 1 + extra, installs, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
