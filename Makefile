@@ -1,7 +1,7 @@
 # Set-up, build and run on a fresh Debian 12 machine. CI runs `make test` as root.
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config git python3 \
   libfmt-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev \
-  libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libstb-dev libcli11-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libtcmalloc-minimal4 \
   chromium clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
