@@ -21,6 +21,10 @@ bool ReadFile(const std::string& path, std::string& out, std::string& error, siz
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  return ReadOpenFile(fd, path, out, error, maxBytes);
+}
+
+bool ReadOpenFile(int fd, const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);

@@ -1,6 +1,10 @@
 #include "platform/web/WebHost.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -30,26 +34,59 @@ const char* ContentType(const fs::path& file) {
   return "application/octet-stream";
 }
 
-// The file `requestPath` names inside `root`, or empty when it names anything else: a segment that is
-// "..", ".", empty or hidden, a folder, or a link leading out of the folder.
-fs::path Resolve(const fs::path& root, const std::string& requestPath) {
-  if (requestPath.empty() || requestPath[0] != '/' || requestPath.find('\\') != std::string::npos ||
+// The path under the folder that `requestPath` names, or empty when it cannot name a file there: a segment
+// that is "..", ".", empty or hidden.
+std::string RelativePath(const std::string& requestPath) {
+  if (requestPath.size() < 2 || requestPath[0] != '/' || requestPath.find('\\') != std::string::npos ||
       requestPath.find('\0') != std::string::npos)
     return {};
-  fs::path relative;
-  std::stringstream segments(requestPath.substr(1));
-  std::string segment;
-  while (std::getline(segments, segment, '/')) {
-    if (segment.empty() || segment[0] == '.') return {};
-    relative /= segment;
+  std::string_view rest(requestPath);
+  rest.remove_prefix(1);
+  if (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);  // "/ads/ids.json/" names the file
+  for (size_t start = 0; start <= rest.size();) {
+    size_t end = std::min(rest.find('/', start), rest.size());
+    if (end == start || rest[start] == '.') return {};
+    start = end + 1;
   }
-  if (relative.empty()) return {};
-  std::error_code ec;
-  fs::path file = fs::canonical(root / relative, ec);
-  if (ec || !fs::is_regular_file(file, ec)) return {};
-  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  return r == root.end() ? file : fs::path{};
+  return std::string(rest);
 }
+
+// The served folder, opened once so that each request is looked up beneath it by the kernel, with no
+// lookup of every component of the full path per request.
+struct Folder {
+  fs::path path;  // canonical
+  int fd = -1;
+  explicit Folder(fs::path p) : path(std::move(p)) {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~Folder() {
+    if (fd >= 0) ::close(fd);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // `relative` opened for reading, or -1: the kernel refuses any step out of the folder (a "..", a link
+  // leading out or given as an absolute path, a /proc link).
+  int Open(const std::string& relative) const {
+    static std::atomic<bool> beneathUnavailable{false};
+    if (fd >= 0 && !beneathUnavailable.load(std::memory_order_relaxed)) {
+      open_how how{};
+      how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+      how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+      long file = ::syscall(SYS_openat2, fd, relative.c_str(), &how, sizeof how);
+      if (file >= 0) return static_cast<int>(file);
+      // Kernels before 5.6, or a sandbox that forbids the call: the check below is as strict.
+      if (errno != ENOSYS && errno != EPERM) return -1;
+      beneathUnavailable = true;
+    }
+    std::error_code ec;
+    fs::path file = fs::canonical(path / relative, ec);
+    if (ec || !fs::is_regular_file(file, ec)) return -1;
+    auto [r, f] = std::mismatch(path.begin(), path.end(), file.begin(), file.end());
+    if (r != path.end()) return -1;
+    return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }
+};
 
 }  // namespace
 
@@ -59,27 +96,32 @@ struct WebHost::Impl {
   int port = 0;
   std::atomic<int> requests{0};
   mutable std::mutex mutex;  // root and overrides: written on the main thread, read by the server
-  fs::path root;
+  std::shared_ptr<const Folder> root;  // held by a request while it reads, when Start replaces it
   std::map<std::string, std::string> overrides;
 
   // One request, whichever wire it came on.
   HttpAnswer Answer(const std::string& path, std::string& contentType) {
     ++requests;
-    fs::path file;
+    std::shared_ptr<const Folder> folder;
     {
       std::lock_guard lock(mutex);
       if (auto it = overrides.find(path); it != overrides.end()) {
         contentType = ContentType(path);
         return {200, {}, it->second};
       }
-      file = Resolve(root, path);
+      folder = root;
     }
+    const std::string relative = RelativePath(path);
+    int fd = folder && !relative.empty() ? folder->Open(relative) : -1;
     std::string body, why;
-    if (file.empty() || !io::ReadFile(file.string(), body, why)) {
+    // Only regular files are read: a folder or a device is refused by the read.
+    bool found = fd >= 0 && io::ReadOpenFile(fd, relative, body, why);
+    if (fd >= 0) ::close(fd);
+    if (!found) {
       contentType = "text/plain";
       return {404, "Not Found", "Not Found"};
     }
-    contentType = ContentType(file);
+    contentType = ContentType(relative);
     return {200, {}, std::move(body)};
   }
 
@@ -150,7 +192,7 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error,
   }
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->root = canonical;
+    impl_->root = std::make_shared<const Folder>(canonical);
   }
   HttpClient& http = engine.EnsureService<HttpClient>();
   if (wire == Wire::InProcess) {

@@ -70,6 +70,16 @@ TEST_P(WebHostTest, NothingOutsideItsFolderIsServed) {
   }
 }
 
+TEST_P(WebHostTest, ALinkThatStaysInsideItsFolderIsFollowed) {
+  fs::create_symlink("ids.json", base / "web" / "ads" / "alias.json");
+  fs::create_symlink("ads", base / "web" / "folder-alias");
+  for (const char* path : {"/ads/alias.json", "/folder-alias/ids.json", "/ads/ids.json/"}) {
+    auto req = Fetch(eng::WebHost::Url(path));
+    ASSERT_EQ(req->result(), HttpResult::Success) << path << ": " << req->error();
+    EXPECT_EQ(req->text(), R"({"Android":[]})") << path;
+  }
+}
+
 TEST_P(WebHostTest, AnOverrideAnswersInPlaceOfTheFile) {
   host.Override("/ads/ids.json", R"({"Android":[{}]})");
   EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), R"({"Android":[{}]})");
