@@ -31,9 +31,7 @@ struct SlotRoster {
 // holds these bytes is left alone. The cache is not flushed: a file that a power cut leaves damaged or
 // empty is refused when read (catalogue unparsable, picture undecodable) and downloaded again.
 bool WriteIfChanged(const std::string& name, std::string_view bytes) {
-  std::string existing;
-  if (Folder().Read(name, existing) && existing == bytes) return true;
-  return Folder().Write(name, bytes, eng::DataFolder::Durability::Recreatable);
+  return Folder().WriteIfChanged(name, bytes, eng::DataFolder::Durability::Recreatable);
 }
 
 std::string Upper(std::string s) {

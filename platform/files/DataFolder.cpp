@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Log.h"
 
@@ -96,7 +97,11 @@ DataFolder::DataFolder() : root_((fs::current_path() / "data").string()) {}
 
 DataFolder::DataFolder(std::string root) : root_(std::move(root)) {}
 
-void DataFolder::SetRoot(std::string root) { root_ = std::move(root); }
+void DataFolder::SetRoot(std::string root) {
+  root_ = std::move(root);
+  std::lock_guard lock(knownMutex_);
+  known_.clear();
+}
 
 bool DataFolder::IsValidName(std::string_view name, std::string* error) {
   auto refuse = [&](const char* why) {
@@ -136,9 +141,24 @@ std::string DataFolder::PathOf(std::string_view name) const {
   return path;
 }
 
+namespace {
+
+template <typename Stamp>
+void StampFrom(const struct stat& st, Stamp& stamp) {
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 bool DataFolder::Read(std::string_view name, std::string& out) const {
   std::string path;
-  if (!Resolve(name, path, "read")) return false;
+  return Resolve(name, path, "read") && ReadPath(path, name, out, nullptr);
+}
+
+bool DataFolder::ReadPath(const std::string& path, std::string_view name, std::string& out, Stamp* stamp) const {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // A missing file is an ordinary answer (first run, empty cache), not an error.
@@ -151,6 +171,7 @@ bool DataFolder::Read(std::string_view name, std::string& out) const {
     Fail("read", name, "not a regular file");
     return false;
   }
+  if (stamp) StampFrom(st, *stamp);
   std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[64 * 1024];
@@ -173,7 +194,11 @@ bool DataFolder::Read(std::string_view name, std::string& out) const {
 
 bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability durability) {
   std::string path;
-  if (!Resolve(name, path, "write")) return false;
+  return Resolve(name, path, "write") && WritePath(path, name, bytes, durability, nullptr);
+}
+
+bool DataFolder::WritePath(const std::string& path, std::string_view name, std::string_view bytes,
+                           Durability durability, Stamp* stamp) {
   fs::path target(path);
   const std::string pattern = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
                                                        ".XXXXXX" + std::string(kTempSuffix)))
@@ -188,6 +213,12 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability
   const bool flush = durability == Durability::Flushed;
   bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
   int err = errno;
+  if (ok && stamp) {
+    // The renamed file keeps its inode and modification time.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) StampFrom(st, *stamp);
+    else *stamp = Stamp{};
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
@@ -205,17 +236,71 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability
   return true;
 }
 
-bool DataFolder::Append(std::string_view name, std::string_view bytes) {
+bool DataFolder::WriteIfChanged(std::string_view name, std::string_view bytes, Durability durability) {
   std::string path;
-  if (!Resolve(name, path, "append to")) return false;
-  int fd = OpenMakingParent(path, name, "append to",
-                            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
-  int err = errno;
-  ::close(fd);
-  if (!ok) FailErrno("append to", name, err);
-  return ok;
+  if (!Resolve(name, path, "write")) return false;
+  const std::string key(name);
+  {
+    std::lock_guard lock(knownMutex_);
+    auto it = known_.find(key);
+    if (it != known_.end() && it->second.bytes == bytes) {
+      struct stat st {};
+      Stamp now;
+      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        StampFrom(st, now);
+        if (now == it->second.stamp) return true;
+      }
+    }
+  }
+  Known known{std::string(bytes), {}};
+  std::string existing;
+  bool same = ReadPath(path, name, existing, &known.stamp) && existing == bytes;
+  if (!same && !WritePath(path, name, bytes, durability, &known.stamp)) {
+    std::lock_guard lock(knownMutex_);
+    known_.erase(key);
+    return false;
+  }
+  std::lock_guard lock(knownMutex_);
+  known_.insert_or_assign(key, std::move(known));
+  return true;
+}
+
+bool DataFolder::Append(std::string_view name, std::string_view bytes) {
+  return AppendFile(std::string(name)).Append(*this, bytes);
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept
+    : name_(std::move(other.name_)), root_(std::move(other.root_)), fd_(std::exchange(other.fd_, -1)) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    name_ = std::move(other.name_);
+    root_ = std::move(other.root_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void AppendFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool AppendFile::Append(const DataFolder& folder, std::string_view bytes) {
+  if (fd_ >= 0 && root_ != folder.root()) Close();
+  if (fd_ < 0) {
+    std::string path;
+    if (!folder.Resolve(name_, path, "append to")) return false;
+    fd_ = OpenMakingParent(path, name_, "append to",
+                           [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); });
+    if (fd_ < 0) return false;
+    root_ = folder.root();
+  }
+  if (WriteAll(fd_, bytes)) return true;
+  FailErrno("append to", name_, errno);
+  Close();
+  return false;
 }
 
 bool DataFolder::Exists(std::string_view name) const {

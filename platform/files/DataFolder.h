@@ -4,12 +4,16 @@
 // Writes are atomic: a crash or a failed write never leaves half a file, the previous content stays.
 //
 // Per-engine service, installed where the session is set up: Engine::Current().Service<eng::DataFolder>(). The
-// operations themselves only read the root, so they may be called from any thread.
+// operations may be called from any thread (SetRoot excepted).
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
+
+class AppendFile;
 
 class DataFolder {
  public:
@@ -37,6 +41,11 @@ class DataFolder {
   // Replaces the file with `bytes` through a temporary file in the same folder, renamed over the target.
   // Folders are created as needed.
   bool Write(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
+  // Writes `bytes` unless the file holds them already (then it is left alone, modification time and all).
+  // The bytes written or found are remembered: asking again with the same bytes costs one look at the file
+  // while nothing has changed it (same inode, size and modification time). For caches that are written
+  // again and again with what they hold.
+  bool WriteIfChanged(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
   // Adds `bytes` at the end of the file (created if needed). For logs: not atomic, a crash may cut the
   // last line short, but nothing written before is lost.
   bool Append(std::string_view name, std::string_view bytes);
@@ -48,8 +57,44 @@ class DataFolder {
   std::vector<std::string> List(std::string_view folder = {}) const;
 
  private:
+  friend class AppendFile;
+  // What identifies one version of a file.
+  struct Stamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = -1, mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Known {
+    std::string bytes;
+    Stamp stamp;
+  };
   bool Resolve(std::string_view name, std::string& path, const char* operation) const;
+  bool ReadPath(const std::string& path, std::string_view name, std::string& out, Stamp* stamp) const;
+  bool WritePath(const std::string& path, std::string_view name, std::string_view bytes, Durability durability,
+                 Stamp* stamp);
   std::string root_;
+  std::mutex knownMutex_;
+  std::unordered_map<std::string, Known> known_;  // WriteIfChanged's files, by name
+};
+
+// A log that stays open between appends (DataFolder::Append opens and closes the file each time): each
+// Append is one write handed to the kernel before it returns, as durable as reopening. Opened on first use,
+// again after a failure and when the folder's root has changed.
+class AppendFile {
+ public:
+  explicit AppendFile(std::string name) : name_(std::move(name)) {}
+  ~AppendFile() { Close(); }
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&& other) noexcept;
+
+  // Adds `bytes` at the end of the file `name` in `folder`; false (reported) when it cannot.
+  bool Append(const DataFolder& folder, std::string_view bytes);
+  void Close();
+
+ private:
+  std::string name_;
+  std::string root_;  // where the open file is
+  int fd_ = -1;
 };
 
 }  // namespace eng

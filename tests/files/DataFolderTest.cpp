@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -147,6 +148,55 @@ TEST_F(DataFolderTest, AppendsDeletesAndListsFiles) {
   EXPECT_FALSE(folder.Exists("a.png"));
   EXPECT_FALSE(folder.Delete("log"));
   EXPECT_TRUE(fs::exists(base / "root/log/analytics.jsonl"));
+}
+
+// A cache written again with what it holds is left alone; any other change on disk (new bytes, the file
+// gone or replaced by another writer) is noticed and the bytes are written.
+TEST_F(DataFolderTest, WriteIfChangedRewritesOnlyWhatDiffersFromTheDisk) {
+  const fs::path file = base / "root" / "cache" / "a.png";
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(folder.Write("cache/a.png", "same"));
+  const auto first = inode();
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "same"));  // found on disk
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "same"));  // remembered
+  EXPECT_EQ(inode(), first);
+
+  eng::DataFolder other((base / "root").string());
+  ASSERT_TRUE(other.Write("cache/a.png", "else"));
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "same"));
+  EXPECT_EQ(Slurp(file), "same");
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "newer"));
+  EXPECT_EQ(Slurp(file), "newer");
+  fs::remove(file);
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "newer"));
+  EXPECT_EQ(Slurp(file), "newer");
+  EXPECT_FALSE(folder.WriteIfChanged("../a.png", "x"));
+}
+
+// A log kept open writes where a reopened one would: in order, into the folder's current root, and it tries
+// again after a failure instead of staying broken.
+TEST_F(DataFolderTest, AKeptOpenLogAppendsFollowsTheRootAndRecovers) {
+  eng::AppendFile log("log.jsonl");
+  fs::create_directories(base / "root" / "log.jsonl");  // a folder where the file should be
+  EXPECT_FALSE(log.Append(folder, "lost\n"));
+  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot append to 'log.jsonl'"));
+  fs::remove(base / "root" / "log.jsonl");
+  ASSERT_TRUE(log.Append(folder, "one\n"));
+  ASSERT_TRUE(log.Append(folder, "two\n"));
+  EXPECT_EQ(Slurp(base / "root" / "log.jsonl"), "one\ntwo\n");
+
+  folder.SetRoot((base / "other").string());
+  ASSERT_TRUE(log.Append(folder, "three\n"));
+  EXPECT_EQ(Slurp(base / "root" / "log.jsonl"), "one\ntwo\n");
+  EXPECT_EQ(Slurp(base / "other" / "log.jsonl"), "three\n");
+
+  eng::AppendFile refused("../outside.jsonl");
+  EXPECT_FALSE(refused.Append(folder, "x"));
+  EXPECT_TRUE(engine.log().Contains("DataFolder: cannot append to '../outside.jsonl'"));
+  EXPECT_FALSE(fs::exists(base / "outside.jsonl"));
 }
 
 // The folder of a new file is made on demand; a file standing where that folder should be is an error

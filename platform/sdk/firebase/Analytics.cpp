@@ -31,7 +31,7 @@ void Analytics::LogEvent(std::string_view name, std::vector<Parameter> parameter
   // Invalid UTF-8 in a name or value is replaced rather than refused: the event is still recorded.
   std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   text += '\n';
-  engine.Service<eng::DataFolder>().Append(kFileName, text);
+  log_.Append(engine.Service<eng::DataFolder>(), text);
 
   events_.push_back(std::move(event));
 }

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files/DataFolder.h"
+
 namespace sdk::firebase {
 
 struct Parameter {
@@ -53,6 +55,7 @@ class Analytics {
 
  private:
   std::vector<AnalyticsEvent> events_;
+  eng::AppendFile log_{kFileName};
 };
 
 }  // namespace sdk::firebase
