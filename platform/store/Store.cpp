@@ -120,12 +120,13 @@ bool Absent(const std::string& path) {
 // cut leaves no file or the whole of it, and of processes starting at once one names it, the others open
 // it. A leftover log or journal of a removed file must not be replayed onto the new one, so then, and
 // wherever an unnamed file cannot be made, nothing happens here and SQLite creates the file in place.
-void PlaceFreshFile(const std::string& file) {
+// True when this call named the file: it holds the table, in the log's mode.
+bool PlaceFreshFile(const std::string& file) {
   const std::string& image = FreshFileImage();
-  if (image.empty() || !Absent(file) || !Absent(file + "-wal") || !Absent(file + "-journal")) return;
+  if (image.empty() || !Absent(file) || !Absent(file + "-wal") || !Absent(file + "-journal")) return false;
   std::string folder = std::filesystem::path(file).parent_path().string();
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   size_t done = 0;
   while (done < image.size()) {
     ssize_t n = ::pwrite(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
@@ -133,9 +134,11 @@ void PlaceFreshFile(const std::string& file) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done == image.size() && ::fdatasync(fd) == 0)
-    ::linkat(AT_FDCWD, fmt::format("/proc/self/fd/{}", fd).c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW);
+  bool placed = done == image.size() && ::fdatasync(fd) == 0 &&
+                ::linkat(AT_FDCWD, fmt::format("/proc/self/fd/{}", fd).c_str(), AT_FDCWD, file.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0;
   ::close(fd);
+  return placed;
 }
 
 }  // namespace
@@ -280,7 +283,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (ec) return fail(fmt::format("cannot create folder '{}': {}", parent.string(), ec.message()));
   }
 
-  PlaceFreshFile(file);
+  const bool placed = PlaceFreshFile(file);
   auto store = std::make_unique<Store>();
   Impl& impl = *store->impl_;
   impl.file = file;
@@ -300,9 +303,10 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
   };
 
   // Reading the schema first: a file that is not a database fails here, before anything is written to it.
-  bool hasTable = false;
+  // The file placed just now is known to hold the table and to be in the log's mode.
+  bool hasTable = placed;
   std::vector<std::string> otherTables;
-  {
+  if (!placed) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(impl.db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) !=
         SQLITE_OK)
@@ -318,7 +322,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
   if (!hasTable && !otherTables.empty())
     return fail(fmt::format("the database holds other data ({}), not settings", fmt::join(otherTables, ", ")));
 
-  if (hasTable) {
+  if (hasTable && !placed) {
     // The layout is checked by name, so a table of another shape says so rather than failing on a column.
     std::vector<std::string> columns;
     {
@@ -341,12 +345,14 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     // FULL would also survive power loss but costs an fsync per write, several times the write itself.
     // NORMAL is set first so that switching a fresh file to WAL does not sync a rollback journal too.
     if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqliteError());
-    sqlite3_stmt* st = nullptr;
-    std::string mode;
-    if (sqlite3_prepare_v2(impl.db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      mode = ColumnText(st, 0);
-    sqlite3_finalize(st);
+    std::string mode = placed ? "wal" : "";
+    if (!placed) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(impl.db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        mode = ColumnText(st, 0);
+      sqlite3_finalize(st);
+    }
     if (mode != "wal")
       Debug::LogWarning(fmt::format("settings store '{}': write-ahead log unavailable ({}), using a rollback journal",
                                     file, mode.empty() ? sqlite3_errmsg(impl.db) : mode));
