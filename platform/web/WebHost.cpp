@@ -54,8 +54,8 @@ std::string RelativePath(const std::string& requestPath) {
 // The served folder, opened once so that each request is looked up beneath it by the kernel, with no
 // lookup of every component of the full path per request.
 struct Folder {
-  fs::path path;  // canonical
-  int fd = -1;
+  fs::path path;
+  int fd = -1;  // -1 when `path` is no folder
   explicit Folder(fs::path p) : path(std::move(p)) {
     fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
@@ -69,7 +69,8 @@ struct Folder {
   // leading out or given as an absolute path, a /proc link).
   int Open(const std::string& relative) const {
     static std::atomic<bool> beneathUnavailable{false};
-    if (fd >= 0 && !beneathUnavailable.load(std::memory_order_relaxed)) {
+    if (fd < 0) return -1;
+    if (!beneathUnavailable.load(std::memory_order_relaxed)) {
       open_how how{};
       how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
       how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -80,10 +81,11 @@ struct Folder {
       beneathUnavailable = true;
     }
     std::error_code ec;
-    fs::path file = fs::canonical(path / relative, ec);
+    fs::path folder = fs::canonical(path, ec);
+    fs::path file = ec ? fs::path() : fs::canonical(folder / relative, ec);
     if (ec || !fs::is_regular_file(file, ec)) return -1;
-    auto [r, f] = std::mismatch(path.begin(), path.end(), file.begin(), file.end());
-    if (r != path.end()) return -1;
+    auto [r, f] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (r != folder.end()) return -1;
     return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   }
 };
@@ -184,15 +186,14 @@ bool WebHost::Start(Engine& engine, const std::string& root, std::string* error,
     if (error) *error = "web host: already serving on the other wire";
     return false;
   }
-  std::error_code ec;
-  fs::path canonical = fs::canonical(root, ec);
-  if (ec || !fs::is_directory(canonical, ec)) {
+  auto folder = std::make_shared<const Folder>(root);
+  if (folder->fd < 0) {
     if (error) *error = "web host: no folder '" + root + "'";
     return false;
   }
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->root = std::make_shared<const Folder>(canonical);
+    impl_->root = std::move(folder);
   }
   HttpClient& http = engine.EnsureService<HttpClient>();
   if (wire == Wire::InProcess) {
