@@ -26,7 +26,7 @@ std::vector<ScreenInHouseAdvert> InHouseOnScreen(eng::Engine& engine) {
   for (InHouseManager* slot : InHouseManager::All())
     if (slot->IsShown() && !slot->shownGame().empty()) shown.push_back(slot);
   if (shown.empty()) return out;  // the screen layout is built only when there is something to find
-  eng::ScreenLayout layout(engine);
+  const eng::ScreenLayout& layout = eng::ScreenLayout::Of(engine);
   for (InHouseManager* slot : shown) {
     const eng::ScreenElement* element = layout.Find(slot->PromoWindow.get());
     if (!element) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -157,6 +158,8 @@ struct Player::Memory {
 
   // This look's screen key, kept to reuse its room.
   std::string lookKey;
+  // The buttons seen less those ignored, when some are.
+  std::vector<SeenButton> usable;
 
   // Progress: states seen in this run and the last time a new one appeared. A state: scene, screen,
   // level, task, score, open levels, levels completed, markers reached.
@@ -316,7 +319,7 @@ void Player::Tick() {
     OnNewScene();
   }
 
-  std::vector<SeenButton> buttons = SeeButtons(engine_);
+  const std::vector<SeenButton>& buttons = SeeButtons(engine_);
   screen_ = Classify(buttons);
 
   std::string& key = m.lookKey;
@@ -346,7 +349,7 @@ void Player::Tick() {
   if (m.states.insert(state).second) NoteProgress();
 
   if (now - m.screenSince < m.reaction) return;
-  Act(std::move(buttons));
+  Act(buttons);
 }
 
 bool Player::Press(const SeenButton& button, std::string what) {
@@ -366,16 +369,24 @@ bool Player::Press(const SeenButton& button, std::string what) {
   return true;
 }
 
-void Player::Act(std::vector<SeenButton> buttons) {
+void Player::Act(const std::vector<SeenButton>& seen) {
   Memory& m = *memory_;
   if (screen_ != Screen::Task) {
     hands_.StopSteering();
     m.walkTarget.clear();
   }
-  std::erase_if(buttons, [&m](const SeenButton& b) {
+  auto ignored = [&m](const SeenButton& b) {
     auto it = m.fruitless.find(b.path);
     return it != m.fruitless.end() && it->second >= kFruitlessLimit;
-  });
+  };
+  // Mostly nothing is ignored, and the buttons seen serve as they are.
+  const std::vector<SeenButton>* usable = &seen;
+  if (!m.fruitless.empty() && std::any_of(seen.begin(), seen.end(), ignored)) {
+    m.usable.clear();
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(m.usable), [&](const SeenButton& b) { return !ignored(b); });
+    usable = &m.usable;
+  }
+  const std::vector<SeenButton>& buttons = *usable;
   auto first = [&](Role role) -> const SeenButton* {
     for (const SeenButton& b : buttons)
       if (b.role == role) return &b;

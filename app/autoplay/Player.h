@@ -95,7 +95,7 @@ class Player {
   struct Memory;
 
   Screen Classify(const std::vector<SeenButton>& buttons) const;
-  void Act(std::vector<SeenButton> buttons);
+  void Act(const std::vector<SeenButton>& seen);
   void ActMenu(const std::vector<SeenButton>& buttons);
   void ActLevel(const std::vector<SeenButton>& buttons);
   void ActCompletion(const std::vector<SeenButton>& buttons);

@@ -729,7 +729,7 @@ class Runner {
       }
       case ProbeKind::Hit: {
         // What a tap at the point (or the element's centre) lands on: an object path, an advert's name, or null.
-        eng::ScreenLayout layout(engine_);
+        const eng::ScreenLayout& layout = eng::ScreenLayout::Of(engine_);
         std::optional<eng::Vec2> point;
         if (p.atPoint) {
           point = eng::Vec2{static_cast<float>(p.point[0]), static_cast<float>(p.point[1])};

@@ -154,12 +154,25 @@ Role RoleOf(std::string_view method, const io::Arg& arg, int& number) {
   return it->second;
 }
 
-std::vector<SeenButton> SeeButtons(eng::Engine& engine) {
-  std::vector<SeenButton> out;
-  for (eng::ButtonInfo& info : eng::ListButtons(engine)) {
+namespace {
+// What the player saw at the last look, and of which list of buttons.
+struct Seen {
+  std::vector<SeenButton> buttons;
+  uint64_t list = 0;
+};
+}  // namespace
+
+const std::vector<SeenButton>& SeeButtons(eng::Engine& engine) {
+  const eng::ButtonList& list = eng::ListButtons(engine);
+  Seen& seenNow = engine.EnsureService<Seen>();
+  if (seenNow.list == list.generation) return seenNow.buttons;
+  seenNow.list = list.generation;
+  std::vector<SeenButton>& out = seenNow.buttons;
+  out.clear();
+  for (const eng::ButtonInfo& info : list.items) {
     SeenButton seen;
-    seen.path = std::move(info.path);
-    seen.label = std::move(info.label);
+    seen.path = info.path;
+    seen.label = info.label;
     // The first call with a purpose decides; sounds and effects wired before it do not.
     for (const io::PersistentCall& call : info.button->onClick.calls) {
       int number = -1;

@@ -50,8 +50,10 @@ struct SeenButton {
 // The role of a click calling `method` with `arg`; `number` gets the level or mode it names.
 Role RoleOf(std::string_view method, const io::Arg& arg, int& number);
 
-// Every button a tap would press now, in scene order, with its purpose.
-std::vector<SeenButton> SeeButtons(eng::Engine& engine);
+// Every button a tap would press now, in scene order, with its purpose. Read again only when the list of
+// pressable buttons changes (a button's click calls are fixed once it is loaded); the list holds until
+// the next call for the same engine.
+const std::vector<SeenButton>& SeeButtons(eng::Engine& engine);
 
 // A trigger volume that something reacts to when the player walks into it: the markers a level leads to.
 bool IsMarker(const eng::GameObject& go);

@@ -231,7 +231,7 @@ void StateBuilder::World(Frame& f) {
 
 void StateBuilder::Ui(Frame& f) {
   // Rectangles come from the same layout the presses go through, so what the page draws is what a tap hits.
-  eng::ScreenLayout layout(engine_);
+  const eng::ScreenLayout& layout = eng::ScreenLayout::Of(engine_);
   const float height = layout.screen().y;
   std::function<json(eng::GameObject&, float)> node = [&](eng::GameObject& go, float alpha) -> json {
     json n = {{"p", go.path()}, {"n", go.name}};

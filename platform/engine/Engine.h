@@ -95,6 +95,10 @@ class Engine {
   // Goes up whenever a component is added anywhere, asked to be destroyed or removed: what was found by
   // looking at components stays true while it has not moved.
   uint64_t componentsVersion() const { return componentsVersion_; }
+  // Goes up whenever objects or components come or go, are switched on or off, or move in the hierarchy
+  // (parent, sibling order, scene): what was found by walking the hierarchy stays true while it has not
+  // moved. Field values (positions, sizes, flags) are not counted.
+  uint64_t structureVersion() const { return structureVersion_; }
 
   // Every live object across the loaded scenes in load order, roots depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false);
@@ -208,6 +212,7 @@ class Engine {
   std::vector<void*> serviceById_;
   int awakeBatchDepth_ = 0;
   uint64_t componentsVersion_ = 0;
+  uint64_t structureVersion_ = 0;
   bool quit_ = false;
   bool focused_ = true;
 };

@@ -50,6 +50,7 @@ void Engine::DisableComponent(Component& c) {
 }
 
 void Engine::OnComponentEnabledChanged(Component& c) {
+  ++structureVersion_;
   if (c.enabled_) AwakeAndEnable(c);
   else DisableComponent(c);
 }
@@ -67,6 +68,7 @@ void Engine::RemoveFromUpdateLists(Component& c) {
 }
 
 void Engine::ActivateTree(GameObject& root) {
+  ++structureVersion_;
   // Mark the whole subtree first, so Awake sees its children active.
   std::vector<GameObject*> woke;
   std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
@@ -88,6 +90,7 @@ void Engine::ActivateTree(GameObject& root) {
 }
 
 void Engine::DeactivateTree(GameObject& root) {
+  ++structureVersion_;
   std::vector<GameObject*> slept;
   std::function<void(GameObject&)> mark = [&](GameObject& o) {
     if (!o.activeInHierarchy_) return;
@@ -119,6 +122,7 @@ GameObject* Engine::CreateGameObjectIn(std::string name, Scene* scene, Transform
     scenes_.push_back(std::move(s));
     scene = activeScene_;
   }
+  ++structureVersion_;
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
   raw->slot_ = impl_->objects.size();
@@ -146,6 +150,7 @@ void Engine::MoveToScene(GameObject& object, Scene* scene) {
 void Engine::Destroy(GameObject* object) {
   if (!object || object->destroyRequested_) return;
   object->destroyRequested_ = true;
+  ++structureVersion_;
   impl_->destroyQueue.emplace_back(object);
 }
 
@@ -157,6 +162,7 @@ void Engine::Destroy(Component* component) {
   }
   component->destroyRequested_ = true;
   ++componentsVersion_;
+  ++structureVersion_;
   impl_->destroyQueue.emplace_back(component);
 }
 
@@ -197,6 +203,7 @@ void Engine::DestroyComponentNow(Component& c) {
       auto keep = std::move(comps[i]);  // destroyed after it leaves the list
       comps.erase(comps.begin() + static_cast<long>(i));
       ++componentsVersion_;
+      ++structureVersion_;
       break;
     }
 }
@@ -218,6 +225,7 @@ void Engine::DestroyNow(GameObject& object) {
   }
   object.transform_.Detach();
   ++componentsVersion_;
+  ++structureVersion_;
   size_t slot = object.slot_;
   auto& objs = impl_->objects;
   if (slot < objs.size() && objs[slot].get() == &object) {

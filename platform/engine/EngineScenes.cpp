@@ -107,6 +107,7 @@ bool Engine::DoLoad(const std::string& name, LoadSceneMode mode, std::string& er
   fresh->buildIndex = it == list.end() ? Scene::kNotInBuildList : static_cast<int>(it - list.begin());
   Scene* scene = fresh.get();
   scenes_.push_back(std::move(fresh));
+  ++structureVersion_;
   AwakeBatch batch(*this);
   if (!sceneSource_.Build(name, *scene, error)) {
     DoUnload(*scene);  // nothing was awake yet; the loaded scenes stay as they were
@@ -126,6 +127,7 @@ bool Engine::DoLoad(const std::string& name, LoadSceneMode mode, std::string& er
 }
 
 void Engine::DoUnload(Scene& scene) {
+  ++structureVersion_;
   auto roots = scene.roots_;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
   scene.isLoaded = false;
@@ -149,6 +151,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     scenes_.insert(scenes_.begin(), std::move(s));
   }
   if (root->scene_ == dontDestroyScene_) return;
+  ++structureVersion_;
   if (root->scene_) std::erase(root->scene_->roots_, root);
   dontDestroyScene_->roots_.push_back(root);
   root->dontDestroyOnLoad_ = true;
@@ -161,6 +164,7 @@ Scene& Engine::CreateScene(std::string name) {
   s->isLoaded = true;
   Scene* raw = s.get();
   scenes_.push_back(std::move(s));
+  ++structureVersion_;
   if (!activeScene_) activeScene_ = raw;
   return *raw;
 }

@@ -53,6 +53,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks,
   raw->typeInfo_ = type ? type : ResolveType(*raw);
   components_.push_back(std::move(c));
   ++engine_.componentsVersion_;
+  ++engine_.structureVersion_;
   if (activeInHierarchy_) engine_.AwakeAndEnable(*raw);
   return raw;
 }
@@ -92,6 +93,7 @@ void GameObject::BuildDeferredContent() {
   std::vector<Transform*> made(transform_.children().begin() + static_cast<long>(std::min(children, transform_.children().size())),
                                transform_.children().end());
   for (auto it = made.rbegin(); it != made.rend(); ++it) engine_.DestroyImmediate((*it)->gameObject());
+  ++engine_.structureVersion_;
   while (components_.size() > components) {
     components_.back()->gameObject_ = nullptr;
     components_.pop_back();

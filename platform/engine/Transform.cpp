@@ -68,6 +68,7 @@ void MoveTo(std::vector<T>& v, T item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+  if (gameObject()) ++gameObject()->engine().structureVersion_;
   if (parent_) MoveTo(parent_->children_, this, index);
   else if (Scene* s = gameObject()->scene()) MoveTo(s->roots_, gameObject(), index);
 }
@@ -97,6 +98,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quat wr = rotation();
   Vec3 ws = lossyScale();
   GameObject* go = gameObject();
+  ++go->engine().structureVersion_;
   Detach();
   if (newParent) {
     parent_ = newParent;

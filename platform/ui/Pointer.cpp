@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +17,7 @@ ScreenCovers& ScreenCovers::Of(Engine& engine) { return engine.EnsureService<Scr
 
 int ScreenCovers::Add(ScreenCover cover) {
   int id = nextId_++;
+  ++version_;
   covers_.push_back({id, std::move(cover)});
   std::stable_sort(covers_.begin(), covers_.end(),
                    [](const Entry& a, const Entry& b) { return a.cover.order < b.cover.order; });
@@ -25,6 +27,7 @@ int ScreenCovers::Add(ScreenCover cover) {
 bool ScreenCovers::Update(int id, ScreenCover cover) {
   auto it = std::find_if(covers_.begin(), covers_.end(), [id](const Entry& e) { return e.id == id; });
   if (it == covers_.end()) return false;
+  ++version_;
   it->cover = std::move(cover);
   std::stable_sort(covers_.begin(), covers_.end(),
                    [](const Entry& a, const Entry& b) { return a.cover.order < b.cover.order; });
@@ -32,6 +35,7 @@ bool ScreenCovers::Update(int id, ScreenCover cover) {
 }
 
 void ScreenCovers::Remove(int id) {
+  ++version_;
   std::erase_if(covers_, [id](const Entry& e) { return e.id == id; });
 }
 
@@ -162,7 +166,8 @@ struct Parts {
   bool target = false;                  // a Graphic switched on with raycastTarget on
 };
 
-Parts Read(const GameObject& go) {
+// Keeps a copy of each value it reads that a script may write, so that a change is seen.
+Parts Read(const GameObject& go, KeptValues& read) {
   Parts p;
   for (auto& c : go.components()) {
     if (c->destroyRequested()) continue;
@@ -174,14 +179,32 @@ Parts Read(const GameObject& go) {
     } else if (auto* rt = ComponentCast<RectTransform>(x)) {
       if (!p.rect) p.rect = rt;
     } else if (auto* g = ComponentCast<Graphic>(x)) {
-      if (g->enabled() && g->raycastTarget) p.target = true;
+      if (g->enabled()) {
+        read.Keep(g->raycastTarget);
+        if (g->raycastTarget) p.target = true;
+      }
     } else if (ComponentCast<Button>(x)) {
       p.button = true;
     } else if (auto* group = ComponentCast<CanvasGroup>(x)) {
-      if (group->enabled() && !group->blocksRaycasts) p.letsRaycastsThrough = true;
+      if (group->enabled()) {
+        read.Keep(group->blocksRaycasts);
+        if (!group->blocksRaycasts) p.letsRaycastsThrough = true;
+      }
     } else if (auto* scaler = ComponentCast<CanvasScaler>(x)) {
       if (!p.scaler) p.scaler = scaler;
     }
+  }
+  if (p.canvas) {
+    read.Keep(p.canvas->renderMode);
+    read.Keep(p.canvas->sortingOrder);
+  }
+  if (p.rect) {
+    const RectTransform& r = *p.rect;
+    read.Keep(r.anchoredPosition);
+    read.Keep(r.sizeDelta);
+    read.Keep(r.anchorMin);
+    read.Keep(r.anchorMax);
+    read.Keep(r.pivot);
   }
   return p;
 }
@@ -189,14 +212,16 @@ Parts Read(const GameObject& go) {
 struct Walker {
   Vec2 screen;
   std::vector<ScreenElement>& out;
+  KeptValues& read;
 
   void Walk(GameObject& go, const Frame* parent) {
     if (!go.activeInHierarchy() || go.destroyRequested()) return;
-    const Parts parts = Read(go);
+    const Parts parts = Read(go, read);
     Canvas* canvas = parts.canvas;
     if (parts.canvasOff && !canvas) return;
     Frame f;
     const Transform& t = go.transform();
+    read.Keep(t.localScale);
     if (!parent) {
       // Outside any canvas: only a screen-space root canvas starts a layout.
       if (!canvas) {
@@ -205,7 +230,15 @@ struct Walker {
       }
       if (canvas->renderMode == RenderMode::WorldSpace) return;
       if (Flat(t.localScale)) return;
-      float k = parts.scaler && parts.scaler->enabled() ? parts.scaler->ScaleFor(screen) : 1.0f;
+      float k = 1;
+      if (const CanvasScaler* scaler = parts.scaler; scaler && scaler->enabled()) {
+        read.Keep(scaler->uiScaleMode);
+        read.Keep(scaler->scaleFactor);
+        read.Keep(scaler->referenceResolution);
+        read.Keep(scaler->screenMatchMode);
+        read.Keep(scaler->matchWidthOrHeight);
+        k = scaler->ScaleFor(screen);
+      }
       f.rect = {0, 0, screen.x, screen.y};
       f.scale = {k, k};
       f.order = canvas->sortingOrder;
@@ -233,74 +266,65 @@ struct Walker {
 
 }  // namespace
 
-namespace {
-// The lists of the last layout on this thread, emptied: a look every few frames then allocates nothing.
-struct LayoutLists {
-  std::vector<ScreenElement> elements;
-  std::vector<size_t> targets;
-  std::vector<const ScreenElement*> buttons;
-  std::vector<std::pair<const GameObject*, size_t>> index;
-  std::vector<int> orders;               // while sorting
-  std::vector<ScreenElement> stacking;
-};
-thread_local LayoutLists spareLists;
-
-template <class V>
-void GiveBack(V& mine, V& spare) {
-  if (mine.capacity() <= spare.capacity()) return;
-  mine.clear();
-  mine.swap(spare);
-}
-
-// Elements stable-sorted by sort order. A screen has a few sort orders: one pass over the elements per
-// order, into the spare list, moves each element once and allocates nothing.
-void StackBySortOrder(std::vector<ScreenElement>& elements) {
-  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
-  if (std::is_sorted(elements.begin(), elements.end(), below)) return;
-  std::vector<int>& orders = spareLists.orders;
-  orders.clear();
-  for (const ScreenElement& e : elements)
-    if (std::find(orders.begin(), orders.end(), e.sortingOrder) == orders.end()) orders.push_back(e.sortingOrder);
-  constexpr size_t kFewOrders = 8;
-  if (orders.size() > kFewOrders) {
-    std::stable_sort(elements.begin(), elements.end(), below);
-    return;
+bool KeptValues::Same() const {
+  for (const Kept& k : kept_) {
+    // Sizes known here let the compiler compare in place instead of calling memcmp.
+    bool same = k.size == 1    ? std::memcmp(k.at, k.bytes, 1) == 0
+                : k.size == 4  ? std::memcmp(k.at, k.bytes, 4) == 0
+                : k.size == 8  ? std::memcmp(k.at, k.bytes, 8) == 0
+                : k.size == 12 ? std::memcmp(k.at, k.bytes, 12) == 0
+                               : std::memcmp(k.at, k.bytes, k.size) == 0;
+    if (!same) return false;
   }
-  std::sort(orders.begin(), orders.end());
-  std::vector<ScreenElement>& stacked = spareLists.stacking;
-  stacked.clear();
-  for (int order : orders)
-    for (const ScreenElement& e : elements)
-      if (e.sortingOrder == order) stacked.push_back(e);
-  elements.swap(stacked);
+  for (const auto& [text, copy] : texts_)
+    if (*text != copy) return false;
+  return true;
 }
 
+namespace {
+// The session's layout, made at the first look.
+struct CurrentLayout {
+  std::unique_ptr<ScreenLayout> layout;
+};
 }  // namespace
 
-ScreenLayout::~ScreenLayout() {
-  GiveBack(elements_, spareLists.elements);
-  GiveBack(targets_, spareLists.targets);
-  GiveBack(buttons_, spareLists.buttons);
-  GiveBack(index_, spareLists.index);
+const ScreenLayout& ScreenLayout::Of(Engine& engine) {
+  std::unique_ptr<ScreenLayout>& layout = engine.EnsureService<CurrentLayout>().layout;
+  if (!layout) layout.reset(new ScreenLayout(engine));
+  if (!layout->Current()) layout->Lay();
+  return *layout;
 }
 
-ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize(engine)) {
-  elements_.swap(spareLists.elements);
-  targets_.swap(spareLists.targets);
-  buttons_.swap(spareLists.buttons);
-  index_.swap(spareLists.index);
-  Walker w{screen_, elements_};
-  if (engine.awakeBatchOpen()) {
-    // The batch's canvases are not enabled yet, so not on the register: search every scene.
-    for (const auto& scene : engine.scenes()) {
+ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine) {}
+
+bool ScreenLayout::Current() const {
+  // The pointers kept in the copies are safe to read only while nothing has been destroyed since.
+  return valid_ && structure_ == engine_.structureVersion() && screen_ == ScreenSize(engine_) && read_.Same();
+}
+
+void ScreenLayout::Lay() {
+  ++generation_;
+  structure_ = engine_.structureVersion();
+  screen_ = ScreenSize(engine_);
+  elements_.clear();
+  targets_.clear();
+  buttons_.clear();
+  index_.clear();
+  read_.Clear();
+  Walker w{screen_, elements_, read_};
+  if (engine_.awakeBatchOpen()) {
+    // The batch's canvases are not enabled yet, so not on the register: search every scene, and lay
+    // out again at the next look.
+    for (const auto& scene : engine_.scenes()) {
       auto roots = scene->rootObjects();
       for (GameObject* r : roots) w.Walk(*r, nullptr);
     }
+    valid_ = false;
   } else {
-    for (GameObject* r : ScreenCanvases::Of(engine).LayoutRoots(engine)) w.Walk(*r, nullptr);
+    for (GameObject* r : ScreenCanvases::Of(engine_).LayoutRoots(engine_)) w.Walk(*r, nullptr);
+    valid_ = true;
   }
-  StackBySortOrder(elements_);
-  // Built at every look: lists, not a hash map, and no paths until a raycast names what it hit.
+  StackBySortOrder();
   index_.reserve(elements_.size());
   for (size_t i = 0; i < elements_.size(); ++i) {
     index_.emplace_back(elements_[i].object, i);
@@ -310,6 +334,27 @@ ScreenLayout::ScreenLayout(Engine& engine) : engine_(engine), screen_(ScreenSize
   for (const ScreenElement& e : elements_)
     if (e.button) buttons_.push_back(&e);
   std::sort(buttons_.begin(), buttons_.end(), [](const ScreenElement* a, const ScreenElement* b) { return a->walked < b->walked; });
+}
+
+// Elements stable-sorted by sort order. A screen has a few sort orders: one pass over the elements per
+// order moves each element once.
+void ScreenLayout::StackBySortOrder() {
+  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
+  if (std::is_sorted(elements_.begin(), elements_.end(), below)) return;
+  orders_.clear();
+  for (const ScreenElement& e : elements_)
+    if (std::find(orders_.begin(), orders_.end(), e.sortingOrder) == orders_.end()) orders_.push_back(e.sortingOrder);
+  constexpr size_t kFewOrders = 8;
+  if (orders_.size() > kFewOrders) {
+    std::stable_sort(elements_.begin(), elements_.end(), below);
+    return;
+  }
+  std::sort(orders_.begin(), orders_.end());
+  stacking_.clear();
+  for (int order : orders_)
+    for (const ScreenElement& e : elements_)
+      if (e.sortingOrder == order) stacking_.push_back(e);
+  elements_.swap(stacking_);
 }
 
 const ScreenElement* ScreenLayout::Find(const GameObject* object) const {

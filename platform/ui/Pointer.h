@@ -28,6 +28,8 @@
 // A press on a cover reaches nothing under it (its onPress, if any, gets the point), and a refusal to
 // press a button under it names the cover.
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -60,7 +62,12 @@ class ScreenCovers {
   // Moves or resizes a cover; false for an unknown id.
   bool Update(int id, ScreenCover cover);
   void Remove(int id);
-  void Clear() { covers_.clear(); }
+  void Clear() {
+    covers_.clear();
+    ++version_;
+  }
+  // Goes up whenever a cover comes, goes or changes.
+  uint64_t version() const { return version_; }
 
   struct Entry {
     int id;
@@ -72,6 +79,7 @@ class ScreenCovers {
  private:
   std::vector<Entry> covers_;
   int nextId_ = 1;
+  uint64_t version_ = 0;
 };
 
 // The enabled canvases on active objects; an engine service, one register per session. The layout starts
@@ -98,6 +106,34 @@ Vec2 ScreenSize(Engine& engine);
 
 bool RectContains(const Rect& r, Vec2 p);
 
+// Copies of values read from the scene (fields that scripts write directly), to tell at a later look
+// whether what was worked out from them still holds. The values must outlive the copies: keep them
+// only together with the Engine::structureVersion that was current, and compare only while it is.
+class KeptValues {
+ public:
+  template <class T> void Keep(const T& field) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 16);
+    Kept k{&field, static_cast<uint8_t>(sizeof(T)), {}};
+    std::memcpy(k.bytes, &field, sizeof(T));
+    kept_.push_back(k);
+  }
+  void Keep(const std::string& text) { texts_.emplace_back(&text, text); }
+  bool Same() const;
+  void Clear() {
+    kept_.clear();
+    texts_.clear();
+  }
+
+ private:
+  struct Kept {
+    const void* at;
+    uint8_t size;
+    unsigned char bytes[16];
+  };
+  std::vector<Kept> kept_;
+  std::vector<std::pair<const std::string*, std::string>> texts_;
+};
+
 // One laid-out element on the screen.
 struct ScreenElement {
   GameObject* object = nullptr;
@@ -119,11 +155,14 @@ struct PointerHit {
 };
 
 // The screen as it is now: every shown element under a screen-space canvas with its rectangle, and the
-// raycast over them. Built in one pass; valid until the scene or the covers change.
+// raycast over them. One per session, laid out again only when something it was laid out from has
+// changed: the hierarchy (Engine::structureVersion), the screen's size, or one of the values it read
+// (scales, rectangles, sort orders and render modes, raycast and blocking flags, scaler settings), each
+// kept as a copy and compared at the next look. Covers are asked at every raycast.
 class ScreenLayout {
  public:
-  explicit ScreenLayout(Engine& engine);
-  ~ScreenLayout();
+  // The layout of the screen now; the reference holds until the next call for the same engine.
+  static const ScreenLayout& Of(Engine& engine);
   ScreenLayout(const ScreenLayout&) = delete;
   ScreenLayout& operator=(const ScreenLayout&) = delete;
 
@@ -136,14 +175,28 @@ class ScreenLayout {
   // The elements with a Button, in scene order.
   const std::vector<const ScreenElement*>& buttons() const { return buttons_; }
   Vec2 screen() const { return screen_; }
+  // Goes up each time the screen is laid out again: what was worked out from a layout holds while it
+  // stays the same.
+  uint64_t generation() const { return generation_; }
 
  private:
+  explicit ScreenLayout(Engine& engine);
+  bool Current() const;
+  void Lay();
+  void StackBySortOrder();
+
   Engine& engine_;
   Vec2 screen_;
   std::vector<ScreenElement> elements_;
   std::vector<size_t> targets_;  // indexes of raycast targets, bottom first
   std::vector<const ScreenElement*> buttons_;
   std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
+  std::vector<ScreenElement> stacking_;  // while stacking by sort order
+  std::vector<int> orders_;
+  KeptValues read_;
+  uint64_t structure_ = 0;
+  uint64_t generation_ = 0;
+  bool valid_ = false;
 };
 
 // The point where a person taps `button`: the centre of its rectangle, when that is on the screen.

@@ -47,8 +47,9 @@ void BoolEvent::Invoke(bool value) {
 bool Selectable::IsInteractable() const {
   if (!interactable || !enabled()) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
-    for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>())
-      if (g->enabled() && !g->interactable) return false;
+    for (auto& c : t->gameObject()->components())
+      if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && !g->destroyRequested() && g->enabled() && !g->interactable)
+        return false;
   return true;
 }
 

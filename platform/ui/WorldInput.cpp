@@ -116,18 +116,18 @@ Result Deliver(GameObject& go, Button* button) {
 
 Result CanPress(Engine& engine, Button& button) {
   Vec2 point;
-  return Check(ScreenLayout(engine), button, point);
+  return Check(ScreenLayout::Of(engine), button, point);
 }
 
 Result PressButton(Engine& engine, Button& button) {
   Vec2 point;
-  Result r = Check(ScreenLayout(engine), button, point);
+  Result r = Check(ScreenLayout::Of(engine), button, point);
   if (!r) return r;
   return Deliver(*button.gameObject(), &button);
 }
 
 Result PressAt(Engine& engine, Vec2 point) {
-  ScreenLayout layout(engine);
+  const ScreenLayout& layout = ScreenLayout::Of(engine);
   PointerHit hit = layout.Raycast(point);
   if (hit.cover) {
     if (auto onPress = hit.cover->onPress) onPress(point);  // a copy: the handler may remove its cover
@@ -172,20 +172,54 @@ Result DragObject(Engine& engine, std::string_view path, Vec2 delta) {
   return {true, {}, {}};
 }
 
-std::vector<ButtonInfo> ListButtons(Engine& engine) {
-  std::vector<ButtonInfo> out;
+namespace {
+// The session's list of pressable buttons and what it was worked out from.
+struct PressableButtons {
+  ButtonList list;
+  bool valid = false;
+  uint64_t layout = 0, covers = 0, structure = 0;
+  KeptValues read;
+};
+}  // namespace
+
+const ButtonList& ListButtons(Engine& engine) {
+  const ScreenLayout& layout = ScreenLayout::Of(engine);
+  PressableButtons& p = engine.EnsureService<PressableButtons>();
+  const uint64_t covers = ScreenCovers::Of(engine).version();
+  if (p.valid && p.layout == layout.generation() && p.covers == covers && p.structure == engine.structureVersion() &&
+      p.read.Same())
+    return p.list;
+  p.valid = true;
+  p.layout = layout.generation();
+  p.covers = covers;
+  p.structure = engine.structureVersion();
+  p.read.Clear();
+  ++p.list.generation;
+  std::vector<ButtonInfo>& out = p.list.items;
+  out.clear();
   // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
-  ScreenLayout layout(engine);
   for (const ScreenElement* e : layout.buttons()) {
     GameObject& go = *e->object;
     Button* b = go.GetComponent<Button>();
+    if (!b) continue;
+    // What the check reads beyond the layout: the scales above the canvas and the interactable flags.
+    p.read.Keep(b->interactable);
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+      p.read.Keep(t->localScale);
+      for (auto& c : t->gameObject()->components())
+        if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->enabled()) p.read.Keep(g->interactable);
+    }
     Vec2 point;
-    if (!b || !Check(layout, *b, point, false)) continue;
+    if (!Check(layout, *b, point, false)) continue;
     ButtonInfo info{b, go.path(), {}};
-    if (Text* t = go.GetComponentInChildren<Text>()) info.label = t->text;
+    for (const Transform* t = &go.transform(); t; t = t->parent()) p.read.Keep(t->gameObject()->name);
+    if (Text* t = go.GetComponentInChildren<Text>()) {
+      info.label = t->text;
+      p.read.Keep(t->text);
+    }
     out.push_back(std::move(info));
   }
-  return out;
+  return p.list;
 }
 
 }  // namespace eng

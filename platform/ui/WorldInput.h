@@ -54,7 +54,14 @@ struct ButtonInfo {
   std::string path;
   std::string label;  // text of the first Text at or below the button, if any
 };
-// Every button that PressButton would press now, in scene order.
-std::vector<ButtonInfo> ListButtons(Engine& engine);
+struct ButtonList {
+  std::vector<ButtonInfo> items;
+  // Goes up each time the list is worked out again: what was derived from it holds while it stays.
+  uint64_t generation = 0;
+};
+// Every button that PressButton would press now, in scene order. Worked out again only when the
+// layout, the covers or a value it read (interactable flags, scales, labels, names) has changed; the
+// list holds until the next call for the same engine.
+const ButtonList& ListButtons(Engine& engine);
 
 }  // namespace eng

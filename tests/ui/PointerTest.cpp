@@ -48,7 +48,7 @@ class PointerTest : public ::testing::Test {
     return b;
   }
   Rect RectOf(GameObject* go) {
-    ScreenLayout layout(e);
+    const ScreenLayout& layout = ScreenLayout::Of(e);
     const ScreenElement* el = layout.Find(go);
     EXPECT_NE(el, nullptr) << go->path();
     return el ? el->rect : Rect{};
@@ -98,7 +98,7 @@ TEST_F(PointerTest, RectanglesFollowAnchorsPivotSizeOffsetsScaleAndTheScaler) {
   GameObject* world = e.CreateGameObject("World");
   world->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
   GameObject* sign = Box("Sign", world, {0, 0}, {1, 1});
-  EXPECT_EQ(ScreenLayout(e).Find(sign), nullptr);
+  EXPECT_EQ(ScreenLayout::Of(e).Find(sign), nullptr);
 }
 
 TEST_F(PointerTest, TheTopmostTargetTakesThePressBySortOrderThenHierarchy) {
@@ -120,7 +120,7 @@ TEST_F(PointerTest, TheTopmostTargetTakesThePressBySortOrderThenHierarchy) {
   // A label on the button passes the press on to it.
   GameObject* label = e.CreateGameObject("Label", &over->transform());
   label->AddComponent<Text>()->text = "OVER";
-  PointerHit hit = ScreenLayout(e).Raycast({500, 500});
+  PointerHit hit = ScreenLayout::Of(e).Raycast({500, 500});
   EXPECT_EQ(hit.target, label);
   EXPECT_EQ(hit.receiver, over->gameObject());
   ASSERT_TRUE(PressAt(e, {500, 500}));

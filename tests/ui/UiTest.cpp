@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/Engine.h"
 #include "platform/io/Assets.h"
 #include "platform/io/SceneFile.h"
 #include "platform/media/Media.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WorldInput.h"
 
@@ -125,10 +128,63 @@ TEST_F(UiTest, ListButtonsShowsOnlyPressableOnesWithLabels) {
   GameObject* hiddenRoot = e.CreateGameObject("Hidden");
   hiddenRoot->transform().localScale = Vec3::zero();
   AddButton("Secret", hiddenRoot);
-  auto list = ListButtons(e);
+  const auto& list = ListButtons(e).items;
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].path, "Canvas/Menu/Play");
   EXPECT_EQ(list[0].label, "PLAY");
+}
+
+// The list is kept between looks; each write a script can make directly must still show at the next one.
+TEST_F(UiTest, ListButtonsSeesEveryWriteMadeSinceTheLastLook) {
+  Button* play = AddButton("Play", menu);
+  Text* label = e.CreateGameObject("Text", &play->transform())->AddComponent<Text>();
+  label->text = "PLAY";
+  label->raycastTarget = false;
+  auto* group = menu->AddComponent<CanvasGroup>();
+  Button* cover = AddButton("Cover", canvas);  // stays where it is, over Play only when moved there
+  auto* coverRect = cover->GetComponent<RectTransform>();
+  const Vec2 away = coverRect->anchorMin;
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (const ButtonInfo& b : ListButtons(e).items) out.push_back(b.path + "=" + b.label);
+    return out;
+  };
+  using Paths = std::vector<std::string>;
+  const Paths both = {"Canvas/Menu/Play=PLAY", "Canvas/Cover="};
+  ASSERT_EQ(shown(), both);
+  struct Case {
+    const char* what;
+    std::function<void()> write, undo;
+    Paths seen;
+  };
+  const Case cases[] = {
+      {"interactable", [&] { play->interactable = false; }, [&] { play->interactable = true; }, {"Canvas/Cover="}},
+      {"group interactable", [&] { group->interactable = false; }, [&] { group->interactable = true; }, {"Canvas/Cover="}},
+      {"group blocks raycasts", [&] { group->blocksRaycasts = false; }, [&] { group->blocksRaycasts = true; },
+       {"Canvas/Cover="}},
+      {"raycast target", [&] { play->GetComponent<Image>()->raycastTarget = false; },
+       [&] { play->GetComponent<Image>()->raycastTarget = true; }, {"Canvas/Cover="}},
+      {"scale above the canvas", [&] { canvas->transform().localScale = Vec3::zero(); },
+       [&] { canvas->transform().localScale = Vec3::one(); }, {}},
+      {"rectangle", [&] { coverRect->anchorMin = coverRect->anchorMax = play->GetComponent<RectTransform>()->anchorMin; },
+       [&] { coverRect->anchorMin = coverRect->anchorMax = away; }, {"Canvas/Cover="}},
+      {"render mode", [&] { canvas->GetComponent<Canvas>()->renderMode = RenderMode::WorldSpace; },
+       [&] { canvas->GetComponent<Canvas>()->renderMode = RenderMode::ScreenSpaceOverlay; }, {}},
+      {"label", [&] { label->text = "GO"; }, [&] { label->text = "PLAY"; }, {"Canvas/Menu/Play=GO", "Canvas/Cover="}},
+      {"name", [&] { menu->name = "Main"; }, [&] { menu->name = "Menu"; }, {"Canvas/Main/Play=PLAY", "Canvas/Cover="}},
+      {"order", [&] { cover->transform().SetAsFirstSibling(); }, [&] { menu->transform().SetAsFirstSibling(); },
+       {"Canvas/Cover=", "Canvas/Menu/Play=PLAY"}},
+  };
+  for (const Case& c : cases) {
+    c.write();
+    EXPECT_EQ(shown(), c.seen) << c.what;
+    c.undo();
+    EXPECT_EQ(shown(), both) << c.what << " undone";
+  }
+  const int id = ScreenCovers::Of(e).Add({"banner", true, {}});
+  EXPECT_EQ(shown(), Paths{});
+  ScreenCovers::Of(e).Remove(id);
+  EXPECT_EQ(shown(), both);
 }
 
 TEST_F(UiTest, DragDeliversTheGestureAndRefusesHiddenOrHandlerlessObjects) {
