@@ -197,8 +197,41 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability
   return Resolve(name, path, "write") && WritePath(path, name, bytes, durability, nullptr);
 }
 
+int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode) {
+  std::string folder = fs::path(path).parent_path().string();
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st {};
+  bool ok = (!exactMode || (::fstat(fd, &st) == 0 && ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0))) &&
+            WriteAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
+  // Naming through /proc needs no privilege, unlike AT_EMPTY_PATH.
+  ok = ok && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, path.c_str(),
+                      AT_SYMLINK_FOLLOW) == 0;
+  if (ok) return fd;
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
 bool DataFolder::WritePath(const std::string& path, std::string_view name, std::string_view bytes,
-                           Durability durability, Stamp* stamp) {
+                           Durability durability, Stamp* stamp, bool absent) {
+  const bool flush = durability == Durability::Flushed;
+  if (absent) {
+    // One step fewer than a temporary name renamed over the target, which is not there to replace.
+    int fd = PlaceNewFile(path, bytes, flush, true);
+    if (fd >= 0) {
+      struct stat st {};
+      if (stamp) {
+        if (::fstat(fd, &st) == 0) StampFrom(st, *stamp);
+        else *stamp = Stamp{};
+      }
+      ::close(fd);
+      if (flush) SyncFolder(path);
+      return true;
+    }
+    // Made meanwhile, a folder to make, or no unnamed files here: the temporary file below.
+  }
   fs::path target(path);
   const std::string pattern = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
                                                        ".XXXXXX" + std::string(kTempSuffix)))
@@ -210,7 +243,6 @@ bool DataFolder::WritePath(const std::string& path, std::string_view name, std::
   });
   if (fd < 0) return false;
   ::fchmod(fd, 0644);
-  const bool flush = durability == Durability::Flushed;
   bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
   int err = errno;
   if (ok && stamp) {
@@ -254,8 +286,11 @@ bool DataFolder::WriteIfChanged(std::string_view name, std::string_view bytes, D
   }
   Known known{std::string(bytes), {}};
   std::string existing;
-  bool same = ReadPath(path, name, existing, &known.stamp) && existing == bytes;
-  if (!same && !WritePath(path, name, bytes, durability, &known.stamp)) {
+  const bool read = ReadPath(path, name, existing, &known.stamp);
+  // Only a hint: a file placed new never replaces one that is there after all.
+  const bool absent = !read && errno == ENOENT;
+  const bool same = read && existing == bytes;
+  if (!same && !WritePath(path, name, bytes, durability, &known.stamp, absent)) {
     std::lock_guard lock(knownMutex_);
     known_.erase(key);
     return false;

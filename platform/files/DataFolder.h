@@ -70,12 +70,21 @@ class DataFolder {
   };
   bool Resolve(std::string_view name, std::string& path, const char* operation) const;
   bool ReadPath(const std::string& path, std::string_view name, std::string& out, Stamp* stamp) const;
+  // `absent`: the file was not there a moment ago, so it is placed new rather than renamed over.
   bool WritePath(const std::string& path, std::string_view name, std::string_view bytes, Durability durability,
-                 Stamp* stamp);
+                 Stamp* stamp, bool absent = false);
   std::string root_;
   std::mutex knownMutex_;
   std::unordered_map<std::string, Known> known_;  // WriteIfChanged's files, by name
 };
+
+// Puts a file holding `bytes` at `path`, whole or not at all, and never over another file: the bytes go to an
+// unnamed file in that folder (flushed to the disk first when `sync`), which is only then given the name.
+// `exactMode`: the file gets mode 0644 whatever the process's umask, as DataFolder's files do; otherwise
+// the umask applies. The placed file's descriptor (the caller closes it), or -1 with errno: EEXIST when
+// the name is taken, ENOENT when the folder is missing, another when the folder cannot hold unnamed files
+// or the bytes could not be written. Nothing is left behind on failure.
+int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode);
 
 // A log that stays open between appends (DataFolder::Append opens and closes the file each time): each
 // Append is one write handed to the kernel before it returns, as durable as reopening. Opened on first use,

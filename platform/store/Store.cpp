@@ -1,6 +1,5 @@
 #include "platform/store/Store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <fmt/ranges.h>
 
 #include "platform/engine/Log.h"
+#include "platform/files/DataFolder.h"
 
 namespace eng {
 
@@ -124,21 +124,9 @@ bool Absent(const std::string& path) {
 bool PlaceFreshFile(const std::string& file) {
   const std::string& image = FreshFileImage();
   if (image.empty() || !Absent(file) || !Absent(file + "-wal") || !Absent(file + "-journal")) return false;
-  std::string folder = std::filesystem::path(file).parent_path().string();
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < image.size()) {
-    ssize_t n = ::pwrite(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool placed = done == image.size() && ::fdatasync(fd) == 0 &&
-                ::linkat(AT_FDCWD, fmt::format("/proc/self/fd/{}", fd).c_str(), AT_FDCWD, file.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0;
-  ::close(fd);
-  return placed;
+  int fd = PlaceNewFile(file, image, true, false);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
 }  // namespace

@@ -171,8 +171,13 @@ TEST_F(DataFolderTest, WriteIfChangedRewritesOnlyWhatDiffersFromTheDisk) {
   ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "newer"));
   EXPECT_EQ(Slurp(file), "newer");
   fs::remove(file);
-  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "newer"));
+  const mode_t umask = ::umask(077);  // a new file is placed with the mode of every other file of the folder
+  const bool placed = folder.WriteIfChanged("cache/a.png", "newer");
+  ::umask(umask);
+  ASSERT_TRUE(placed);
   EXPECT_EQ(Slurp(file), "newer");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+  EXPECT_TRUE(folder.List("cache") == std::vector<std::string>{"a.png"});
   EXPECT_FALSE(folder.WriteIfChanged("../a.png", "x"));
 }
 
