@@ -144,7 +144,8 @@ bool Hands::Touching(const std::vector<eng::Collider*>& mine, const eng::GameObj
   for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
     if (!other->isActiveAndEnabled()) continue;
     for (eng::Collider* c : mine)
-      if (c->isActiveAndEnabled() && (c->Overlaps(*other) || other->Overlaps(*c))) return true;
+      if (c->isActiveAndEnabled() && eng::ColliderShape::Overlap(c->currentShape(), other->currentShape()))
+        return true;
   }
   return false;
 }

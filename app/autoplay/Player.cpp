@@ -19,6 +19,7 @@
 #include "level/LevelHandeler.h"
 #include "level/TaskHandeler.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/KeptValues.h"
 #include "platform/engine/Physics.h"
 #include "platform/store/Store.h"
 #include "platform/ui/WorldInput.h"
@@ -155,6 +156,22 @@ struct Player::Memory {
   size_t shopStep = 0;
   int shopPresses = 0;
   double shopStepSince = -1;
+
+  // The markers on show around the level being played, in the order a walk down from its root (then
+  // the streamed sub-scenes) meets them, with their paths; found again when the hierarchy moves or a
+  // trigger flag is written.
+  struct Marker {
+    eng::GameObject* object;
+    std::string path;
+  };
+  const std::vector<Marker>& Markers(eng::Engine& engine, eng::GameObject* root, eng::GameObject* body);
+  std::vector<Marker> markers;
+  bool markersKnown = false;
+  uint64_t markersStructure = 0;
+  const eng::GameObject* markersRoot = nullptr;
+  const eng::GameObject* markersBody = nullptr;
+  const eng::Scene* markersScene = nullptr;
+  eng::KeptValues markerFlags;
 
   // This look's screen key, kept to reuse its room.
   std::string lookKey;
@@ -643,6 +660,35 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
   SetIntent(fmt::format("wait for the next step of level {}", level));
 }
 
+const std::vector<Player::Memory::Marker>& Player::Memory::Markers(eng::Engine& engine, eng::GameObject* root,
+                                                                   eng::GameObject* body) {
+  if (markersKnown && markersStructure == engine.structureVersion() && markersRoot == root && markersBody == body &&
+      markersScene == engine.activeScene() && markerFlags.Same())
+    return markers;
+  markersKnown = true;
+  markersStructure = engine.structureVersion();
+  markersRoot = root;
+  markersBody = body;
+  markersScene = engine.activeScene();
+  markers.clear();
+  markerFlags.Clear();
+  // The level's own objects, and those of the sub-scenes streamed in around it (the house, the hospital).
+  std::vector<eng::GameObject*> stack = {root};
+  for (const auto& scene : engine.scenes())
+    if (scene.get() != engine.activeScene() && scene->isLoaded && scene->buildIndex < 0)
+      for (eng::GameObject* go : scene->rootObjects()) stack.push_back(go);
+  while (!stack.empty()) {
+    eng::GameObject* go = stack.back();
+    stack.pop_back();
+    if (!go->activeInHierarchy() || go == body) continue;
+    for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
+    for (const auto& c : go->components())
+      if (auto* collider = eng::ComponentCast<eng::Collider>(c.get())) markerFlags.Keep(collider->isTrigger);
+    if (IsMarker(*go)) markers.push_back({go, go->path()});
+  }
+  return markers;
+}
+
 bool Player::WalkToMarker() {
   Memory& m = *memory_;
   double now = engine_.time().unscaledTime;
@@ -666,22 +712,13 @@ bool Player::WalkToMarker() {
   bool bestInTask = false;
   bool reached = false;
   std::optional<std::vector<eng::Collider*>> bodyColliders;  // gathered at the first marker
-  // The level's own objects, and those of the sub-scenes streamed in around it (the house, the hospital).
-  std::vector<eng::GameObject*> stack = {root};
-  for (const auto& scene : engine_.scenes())
-    if (scene.get() != engine_.activeScene() && scene->isLoaded && scene->buildIndex < 0)
-      for (eng::GameObject* go : scene->rootObjects()) stack.push_back(go);
-  while (!stack.empty()) {
-    eng::GameObject* go = stack.back();
-    stack.pop_back();
-    if (!go->activeInHierarchy() || go == body) continue;
-    for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
-    if (!IsMarker(*go) || m.visited.count(go->path())) continue;
+  for (const Memory::Marker& marker : m.Markers(engine_, root, body)) {
+    eng::GameObject* go = marker.object;
+    if (m.visited.count(marker.path)) continue;
     if (!bodyColliders) bodyColliders = body->GetComponentsInChildren<eng::Collider>();
     if (Hands::Touching(*bodyColliders, *go)) {
-      std::string path = go->path();
-      if (path == m.walkTarget) reached = true;
-      m.visited.insert(path);
+      if (marker.path == m.walkTarget) reached = true;
+      m.visited.insert(marker.path);
       continue;
     }
     bool inTask = task && Within(go, task);
@@ -712,7 +749,7 @@ bool Player::WalkToMarker() {
     return false;
   }
 
-  std::string path = best->path();
+  const std::string path = best->path();
   if (path != m.walkTarget) {
     m.walkTarget = path;
     m.bestDistance = bestDistance;

@@ -28,13 +28,12 @@
 // A press on a cover reaches nothing under it (its onPress, if any, gets the point), and a refusal to
 // press a button under it names the cover.
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/KeptValues.h"
 #include "platform/engine/Math.h"
 #include "platform/media/Texture.h"
 
@@ -105,34 +104,6 @@ class ScreenCanvases {
 Vec2 ScreenSize(Engine& engine);
 
 bool RectContains(const Rect& r, Vec2 p);
-
-// Copies of values read from the scene (fields that scripts write directly), to tell at a later look
-// whether what was worked out from them still holds. The values must outlive the copies: keep them
-// only together with the Engine::structureVersion that was current, and compare only while it is.
-class KeptValues {
- public:
-  template <class T> void Keep(const T& field) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 16);
-    Kept k{&field, static_cast<uint8_t>(sizeof(T)), {}};
-    std::memcpy(k.bytes, &field, sizeof(T));
-    kept_.push_back(k);
-  }
-  void Keep(const std::string& text) { texts_.emplace_back(&text, text); }
-  bool Same() const;
-  void Clear() {
-    kept_.clear();
-    texts_.clear();
-  }
-
- private:
-  struct Kept {
-    const void* at;
-    uint8_t size;
-    unsigned char bytes[16];
-  };
-  std::vector<Kept> kept_;
-  std::vector<std::pair<const std::string*, std::string>> texts_;
-};
 
 // One laid-out element on the screen.
 struct ScreenElement {
