@@ -126,7 +126,7 @@ void BM_BuildScene(benchmark::State& state) {
   eng::Engine probe;
   library.Install(probe);
   const std::string name = probe.sceneSource().buildList.at(static_cast<size_t>(state.range(0)));
-  const io::Data* doc = library.Document(name, error);
+  const std::shared_ptr<const io::Data> doc = library.SharedDocument(name, error);
   if (!doc) {
     state.SkipWithError(error.c_str());
     return;
@@ -144,7 +144,7 @@ void BM_BuildScene(benchmark::State& state) {
     ctx.assets = assets.get();
     {
       eng::Engine::AwakeBatch batch(e);
-      if (!io::InstantiateScene(e, *doc, scene, ctx)) {
+      if (!io::InstantiateScene(e, doc, scene, ctx)) {
         state.SkipWithError(ctx.errors.front().c_str());
         return;
       }

@@ -126,8 +126,8 @@ std::shared_ptr<const std::string> AssetDb::FileBytes(const std::string& fullPat
   return bytes;
 }
 
-const Data* AssetDb::Document(const std::string& path, LoadContext& ctx) {
-  if (auto it = documents_.find(path); it != documents_.end()) return it->second.get();
+std::shared_ptr<const Data> AssetDb::SharedDocument(const std::string& path, LoadContext& ctx) {
+  if (auto it = documents_.find(path); it != documents_.end()) return it->second;
   if (!SafeAssetPath(path)) {
     ctx.Error("path '" + path + "' is not a relative path inside the asset folder");
     return nullptr;
@@ -138,7 +138,7 @@ const Data* AssetDb::Document(const std::string& path, LoadContext& ctx) {
     ctx.Error(error);
     return nullptr;
   }
-  return documents_.emplace(path, std::move(doc)).first->second.get();
+  return documents_.emplace(path, std::move(doc)).first->second;
 }
 
 }  // namespace io

@@ -37,7 +37,8 @@ class AssetDb {
   void Put(const std::string& path, std::shared_ptr<Asset> asset) { cache_[path] = std::move(asset); }
   std::string FullPath(const std::string& path) const;
   // A parsed JSON document under the root (prefabs), cached; null with an error in ctx.
-  const Data* Document(const std::string& path, LoadContext& ctx);
+  const Data* Document(const std::string& path, LoadContext& ctx) { return SharedDocument(path, ctx).get(); }
+  std::shared_ptr<const Data> SharedDocument(const std::string& path, LoadContext& ctx);
   // Parsed documents and the bytes of other asset files come from `cache` (shared with other sessions)
   // instead of being read for this database alone. Assets themselves stay this database's own.
   void ShareDocuments(std::shared_ptr<DocumentCache> cache) { shared_ = std::move(cache); }

@@ -357,6 +357,7 @@ TypeInfo& Registry::Add(std::string name, std::type_index type, TypeInfo::Catego
   info.type = type;
   info.category = category;
   byType_[type] = &info;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   return info;
 }
 
@@ -388,13 +389,18 @@ std::vector<const TypeInfo*> Registry::All() const {
   return out;
 }
 
-eng::Component* Registry::AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error) {
+const TypeInfo* Registry::FindComponentType(std::string_view typeName) const {
   const TypeInfo* t = Find(typeName);
-  if (!t || t->category != TypeInfo::Category::Component || !t->createComponent) {
+  return t && t->category == TypeInfo::Category::Component && t->createComponent ? t : nullptr;
+}
+
+eng::Component* Registry::AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error) {
+  const TypeInfo* t = FindComponentType(typeName);
+  if (!t) {
     if (error) *error = "unknown component type '" + std::string(typeName) + "'";
     return nullptr;
   }
-  return object.AddComponent(t->createComponent(), t->hooks, t);
+  return AddComponent(object, *t);
 }
 
 bool Registry::ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,

@@ -22,6 +22,7 @@
 // few whose names differ. A second type under a taken name, a name given twice in one type and a base not
 // yet registered stop the program: they are wiring mistakes.
 #include <array>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -275,6 +276,15 @@ class Registry {
 
   // Creates a registered component on `object`; null (with an error) for unknown or non-component types.
   eng::Component* AddComponent(eng::GameObject& object, std::string_view typeName, std::string* error = nullptr);
+  // The registered component type named `typeName`; null when there is none.
+  const TypeInfo* FindComponentType(std::string_view typeName) const;
+  // Creates a component of a type FindComponentType gave.
+  static eng::Component* AddComponent(eng::GameObject& object, const TypeInfo& type) {
+    return object.AddComponent(type.createComponent(), type.hooks, &type);
+  }
+  // Counts registrations: what was looked up in the registry (type and field records) stays valid while
+  // this stays the same.
+  uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
   // Reads one field of a component, struct or asset; false with the reason in ctx.
   bool ReadFields(const TypeInfo& type, void* object, const Data& members, LoadContext& ctx,
                   std::initializer_list<std::string_view> reserved = {});
@@ -292,6 +302,7 @@ class Registry {
   std::unordered_map<std::string, std::unique_ptr<TypeInfo>, NameHash, std::equal_to<>> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
   std::vector<std::pair<std::string, ExtensionLoader>> extensions_;
+  std::atomic<uint64_t> generation_{0};
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <mutex>
 
 #include "platform/engine/Physics.h"
 
@@ -25,6 +26,154 @@ constexpr std::pair<std::string_view, const Data* Entry::*> kEntryMembers[] = {
     {"components", &Entry::components}, {"children", &Entry::children}, {"prefab", &Entry::prefab},
     {"overrides", &Entry::overrides},   {"deferred", &Entry::deferred}};
 
+// ---- build plans ------------------------------------------------------------------------------------
+// What building an entry needs from its document and the registry, worked out once per document: the
+// members of each object entry, the type and fields of each component, transforms decoded. A plan is
+// never changed once made, so the sessions of every thread share it; building walks it instead of
+// matching member names for every object of every load.
+
+// Stands for the members that name a component's type or say "enabled": not fields.
+const FieldInfo kReservedMember{};
+
+struct ComponentPlan {
+  const Data* entry = nullptr;
+  const Data* typeName = nullptr;  // the "component" member, or else "type"
+  const char* typeKey = "type";
+  const Data* enabled = nullptr;
+  const TypeInfo* type = nullptr;  // null: not a registered component type
+  // For each member of the entry, its field: &kReservedMember for the type and "enabled", null when unknown.
+  std::vector<const FieldInfo*> fields;
+};
+
+struct ObjectPlan {
+  const Data* entry = nullptr;
+  Entry members;
+  std::vector<const std::string*> unknown;  // names of members that are not object members, in order
+  // The transform members, decoded when each that is there is valid (otherwise read at build time, which
+  // reports the fault).
+  bool transformDecoded = false;
+  eng::Vec3 position, scale;
+  eng::Quat rotation;
+  std::vector<ComponentPlan> components;  // when "components" is an array
+  std::vector<ObjectPlan> children;       // when "children" is an array
+};
+
+struct DocumentPlan {
+  std::vector<ObjectPlan> objects;    // a scene's "objects", when it is an array
+  std::unique_ptr<ObjectPlan> root;   // a prefab's "root", when it is an object
+};
+
+ComponentPlan PlanComponent(const Data& cd) {
+  ComponentPlan c;
+  c.entry = &cd;
+  if (!cd.isObject()) return c;
+  const Data *component = nullptr, *type = nullptr;
+  for (auto& [key, value] : cd.members()) {
+    if (key == "component") component = &value;
+    else if (key == "type") type = &value;
+    else if (key == "enabled") c.enabled = &value;
+  }
+  // "component" names the type when the component has a field called "type" of its own.
+  c.typeKey = component ? "component" : "type";
+  c.typeName = component ? component : type;
+  if (!c.typeName || !c.typeName->isString()) return c;
+  c.type = Registry::Global().FindComponentType(c.typeName->asString());
+  if (!c.type) return c;
+  c.fields.reserve(cd.members().size());
+  for (auto& [key, value] : cd.members())
+    c.fields.push_back(key == c.typeKey || key == "enabled" ? &kReservedMember : c.type->FindField(key));
+  return c;
+}
+
+ObjectPlan PlanObject(const Data& d) {
+  ObjectPlan p;
+  p.entry = &d;
+  if (!d.isObject()) return p;
+  Entry& e = p.members;
+  for (auto& [key, value] : d.members()) {
+    bool known = false;
+    for (auto& [name, slot] : kEntryMembers)
+      if (key == name) {
+        e.*slot = &value;
+        known = true;
+        break;
+      }
+    if (!known) p.unknown.push_back(&key);
+  }
+  if (e.position || e.rotation || e.scale) {
+    LoadContext scratch;
+    p.transformDecoded = (!e.position || ReadVec3(*e.position, p.position, scratch)) &&
+                         (!e.rotation || ReadQuat(*e.rotation, p.rotation, scratch)) &&
+                         (!e.scale || ReadVec3(*e.scale, p.scale, scratch));
+  }
+  if (e.components && e.components->isArray()) {
+    p.components.reserve(e.components->size());
+    for (auto& c : e.components->items()) p.components.push_back(PlanComponent(c));
+  }
+  if (e.children && e.children->isArray()) {
+    p.children.reserve(e.children->size());
+    for (auto& c : e.children->items()) p.children.push_back(PlanObject(c));
+  }
+  return p;
+}
+
+std::shared_ptr<const DocumentPlan> PlanDocument(const Data& doc) {
+  auto plan = std::make_shared<DocumentPlan>();
+  if (const Data* objects = doc.Get("objects"); objects && objects->isArray()) {
+    plan->objects.reserve(objects->size());
+    for (auto& o : objects->items()) plan->objects.push_back(PlanObject(o));
+  }
+  if (const Data* root = doc.Get("root"); root && root->isObject())
+    plan->root = std::make_unique<ObjectPlan>(PlanObject(*root));
+  return plan;
+}
+
+// A document with its plan. The plan points into the document, so the two travel together.
+struct PlannedDocument {
+  std::shared_ptr<const Data> doc;
+  std::shared_ptr<const DocumentPlan> plan;
+};
+
+// The plans of the process, one per live document, made again when the registry has changed since.
+class PlanCache {
+ public:
+  static PlanCache& Process() {
+    static PlanCache cache;
+    return cache;
+  }
+
+  PlannedDocument Of(std::shared_ptr<const Data> doc) {
+    const uint64_t generation = Registry::Global().generation();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (auto it = slots_.find(doc.get()); it != slots_.end() && it->second.generation == generation &&
+                                            SameOwner(it->second.doc, doc))
+        return {std::move(doc), it->second.plan};
+    }
+    // Made outside the lock: sessions starting together plan different documents at the same time.
+    std::shared_ptr<const DocumentPlan> plan = PlanDocument(*doc);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(slots_, [](const auto& slot) { return slot.second.doc.expired(); });
+    slots_[doc.get()] = Slot{doc, plan, generation};
+    return {std::move(doc), std::move(plan)};
+  }
+
+ private:
+  // A document at the address of one that is gone is another document: its plan is not this one's.
+  static bool SameOwner(const std::weak_ptr<const Data>& a, const std::shared_ptr<const Data>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  }
+  struct Slot {
+    std::weak_ptr<const Data> doc;
+    std::shared_ptr<const DocumentPlan> plan;
+    uint64_t generation = 0;
+  };
+  std::mutex mutex_;
+  std::unordered_map<const Data*, Slot> slots_;
+};
+
+// ---- building -------------------------------------------------------------------------------------
+
 // Naming scope for absolute references: the scene itself, or a prefab instance inside it.
 struct NameScope {
   eng::GameObject* root = nullptr;  // null for the scene scope
@@ -34,11 +183,12 @@ struct NameScope {
 
 class PrefabContent : public eng::GameObject::DeferredContent {
  public:
-  explicit PrefabContent(std::string prefab) : prefab_(std::move(prefab)) {}
+  PrefabContent(std::string prefab, PlannedDocument planned) : prefab_(std::move(prefab)), planned_(std::move(planned)) {}
   bool Build(eng::GameObject& go) override;
 
  private:
   std::string prefab_;
+  PlannedDocument planned_;
 };
 
 struct Builder {
@@ -78,24 +228,12 @@ struct Builder {
     return engine.FindByPath(path);
   }
 
-  // The entry's members by name; with `report`, the unknown ones are errors.
-  Entry Members(const Data& d, bool report) {
-    Entry e;
-    for (auto& [key, value] : d.members()) {
-      bool known = false;
-      for (auto& [name, slot] : kEntryMembers)
-        if (key == name) {
-          e.*slot = &value;
-          known = true;
-          break;
-        }
-      if (!known && report) {
-        ctx.field = key;
-        ctx.Error("unknown object member");
-        ctx.field.clear();
-      }
+  void ReportUnknownMembers(const ObjectPlan& p) {
+    for (const std::string* key : p.unknown) {
+      ctx.field = *key;
+      ctx.Error("unknown object member");
+      ctx.field.clear();
     }
-    return e;
   }
 
   bool ReadTransform(const Entry& e, eng::GameObject& go) {
@@ -110,41 +248,66 @@ struct Builder {
     return ok;
   }
 
-  bool ReadComponents(const Data& list, eng::GameObject& go, const NameScope* scope) {
-    if (!list.isArray()) { ctx.Error("\"components\" must be an array"); return false; }
+  void ReadTransform(const ObjectPlan& p, eng::GameObject& go) {
+    if (!p.transformDecoded) {
+      ReadTransform(p.members, go);
+      return;
+    }
+    eng::Transform& t = go.transform();
+    if (p.members.position) t.localPosition = p.position;
+    if (p.members.rotation) t.localRotation = p.rotation;
+    if (p.members.scale) t.localScale = p.scale;
+  }
+
+  // The members of a component entry other than its type and "enabled", each through its field.
+  bool ReadFields(const ComponentPlan& c, eng::Component& component) {
     bool ok = true;
-    Registry& reg = Registry::Global();
+    const std::string outer = ctx.field;
+    const auto& members = c.entry->members();
+    for (size_t i = 0; i < members.size(); ++i) {
+      const FieldInfo* f = c.fields[i];
+      if (f == &kReservedMember) continue;
+      const std::string& key = members[i].first;
+      if (outer.empty()) ctx.field = key;
+      else ctx.field = outer + "." + key;
+      if (!f) {
+        ctx.Error("unknown field of " + c.type->name);
+        ok = false;
+        continue;
+      }
+      ok = f->read(static_cast<void*>(&component), members[i].second, ctx) && ok;
+    }
+    ctx.field = outer;
+    return ok;
+  }
+
+  bool ReadComponents(const ObjectPlan& p, eng::GameObject& go, const NameScope* scope) {
+    if (!p.members.components->isArray()) { ctx.Error("\"components\" must be an array"); return false; }
+    bool ok = true;
     const std::string path = go.path();
     ctx.findObject = Finder(&go, scope);
-    for (auto& cd : list.items()) {
+    for (const ComponentPlan& cp : p.components) {
       ctx.objectPath = path;
       ctx.field.clear();
-      const Data *component = nullptr, *type = nullptr, *en = nullptr;
-      if (cd.isObject())
-        for (auto& [key, value] : cd.members()) {
-          if (key == "component") component = &value;
-          else if (key == "type") type = &value;
-          else if (key == "enabled") en = &value;
-        }
-      // "component" names the type when the component has a field called "type" of its own.
-      const char* typeKey = component ? "component" : "type";
-      const Data* typeName = component ? component : type;
-      if (!typeName || !typeName->isString()) {
+      if (!cp.typeName || !cp.typeName->isString()) {
         ctx.Error("a component needs a \"type\"");
         ok = false;
         continue;
       }
-      std::string error;
-      eng::Component* c = reg.AddComponent(go, typeName->asString(), &error);
-      if (!c) { ctx.Error(error); ok = false; continue; }
-      if (en) {
+      if (!cp.type) {
+        ctx.Error("unknown component type '" + cp.typeName->asString() + "'");
+        ok = false;
+        continue;
+      }
+      eng::Component* c = Registry::AddComponent(go, *cp.type);
+      if (cp.enabled) {
         bool enabled = true;
         ctx.field = "enabled";
-        if (ReadBool(*en, enabled, ctx)) c->SetEnabled(enabled);
+        if (ReadBool(*cp.enabled, enabled, ctx)) c->SetEnabled(enabled);
         else ok = false;
         ctx.field.clear();
       }
-      ok = reg.ReadFields(*c->typeInfo(), static_cast<void*>(c), cd, ctx, {typeKey, "enabled"}) && ok;
+      ok = ReadFields(cp, *c) && ok;
     }
     return ok;
   }
@@ -183,41 +346,43 @@ struct Builder {
     return ok;
   }
 
-  eng::GameObject* Create(const Data& d, eng::Transform* parent, const NameScope* scope, int depth,
+  eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, const NameScope* scope, int depth,
                           bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
-    if (!d.isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
-    const Entry e = Members(d, true);
+    if (!p.entry->isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
+    ReportUnknownMembers(p);
+    const Entry& e = p.members;
     if (const Data* pf = e.prefab) {
       if (!pf->isString() || !ctx.assets) { ctx.Error("\"prefab\" must be a path"); return nullptr; }
       std::string saved = ctx.file;
-      const Data* doc = ctx.assets->Document(pf->asString(), ctx);
+      std::shared_ptr<const Data> doc = ctx.assets->SharedDocument(pf->asString(), ctx);
       if (!doc) return nullptr;
-      const Data* root = doc->Get("root");
-      if (!root || !root->isObject()) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
+      PlannedDocument prefab = PlanCache::Process().Of(std::move(doc));
+      const ObjectPlan* root = prefab.plan->root.get();
+      if (!root) { ctx.Error("prefab '" + pf->asString() + "' has no \"root\" object"); return nullptr; }
       bool deferred = false;
       if (const Data* df = e.deferred) {
         if (!df->isBool()) { ctx.Error("\"deferred\" must be true or false"); return nullptr; }
         deferred = df->asBool();
       }
-      if (deferred && !CanDefer(e, *root, scope)) return nullptr;
+      if (deferred && !CanDefer(e, *root->entry, scope)) return nullptr;
       NameScope& prefabScope = scopes.emplace_back();
-      prefabScope.rootName = root->GetString("name");
+      prefabScope.rootName = root->entry->GetString("name");
       prefabScope.outer = scope;
       ctx.file = pf->asString();
       eng::GameObject* go = Create(*root, parent, &prefabScope, depth + 1, !(deferred && deferContent));
       ctx.file = saved;
       if (!go) return nullptr;
       prefabScope.root = go;
-      if (deferred && deferContent) go->DeferContent(std::make_unique<PrefabContent>(pf->asString()));
+      if (deferred && deferContent) go->DeferContent(std::make_unique<PrefabContent>(pf->asString(), std::move(prefab)));
       // Instance settings on top of the prefab's own.
       ctx.objectPath = go->path();
       if (const Data* n = e.name; n && n->isString()) go->name = n->asString();
       if (const Data* t = e.tag; t && t->isString()) go->tag = t->asString();
-      ReadTransform(e, *go);
+      ReadTransform(p, *go);
       if (e.overrides) ApplyOverrides(*e.overrides, *go, scope);
-      if (e.components) ReadComponents(*e.components, *go, scope);
-      if (e.children) CreateChildren(*e.children, *go, scope, depth);
+      if (e.components) ReadComponents(p, *go, scope);
+      if (e.children) CreateChildren(p, *go, scope, depth);
       if (const Data* a = e.active; a && a->isBool() && !a->asBool()) go->SetActive(false);
       return go;
     }
@@ -233,16 +398,16 @@ struct Builder {
       if (!a->isBool()) ctx.Error("\"active\" must be true or false");
       else if (!a->asBool()) go->SetActive(false);
     }
-    ReadTransform(e, *go);
-    if (withContent) AddContent(e, *go, scope, depth);
+    ReadTransform(p, *go);
+    if (withContent) AddContent(p, *go, scope, depth);
     if (e.overrides) ctx.Error("\"overrides\" applies to prefab instances only");
     return go;
   }
 
   // An object's components and children.
-  void AddContent(const Entry& e, eng::GameObject& go, const NameScope* scope, int depth) {
-    if (e.components) ReadComponents(*e.components, go, scope);
-    if (e.children) CreateChildren(*e.children, go, scope, depth);
+  void AddContent(const ObjectPlan& p, eng::GameObject& go, const NameScope* scope, int depth) {
+    if (p.members.components) ReadComponents(p, go, scope);
+    if (p.members.children) CreateChildren(p, go, scope, depth);
   }
 
   // A deferred instance stands in the scene's own list, starts inactive and changes nothing inside the
@@ -259,9 +424,9 @@ struct Builder {
     return false;
   }
 
-  void CreateChildren(const Data& list, eng::GameObject& parent, const NameScope* scope, int depth) {
-    if (!list.isArray()) { ctx.objectPath = parent.path(); ctx.Error("\"children\" must be an array"); return; }
-    for (auto& c : list.items()) Create(c, &parent.transform(), scope, depth + 1);
+  void CreateChildren(const ObjectPlan& p, eng::GameObject& parent, const NameScope* scope, int depth) {
+    if (!p.members.children->isArray()) { ctx.objectPath = parent.path(); ctx.Error("\"children\" must be an array"); return; }
+    for (const ObjectPlan& c : p.children) Create(c, &parent.transform(), scope, depth + 1);
   }
 };
 
@@ -273,26 +438,24 @@ bool PrefabContent::Build(eng::GameObject& go) {
   ctx.file = prefab_;
   ctx.assets = &engine.Service<AssetDb>();
   ctx.objectPath = go.path();
-  const Data* doc = ctx.assets->Document(prefab_, ctx);
-  const Data* root = doc ? doc->Get("root") : nullptr;
+  const ObjectPlan* root = planned_.plan->root.get();
   if (root && go.scene()) {
     Builder b{engine, *go.scene(), ctx};
     NameScope& scope = b.scopes.emplace_back();
     scope.root = &go;
-    scope.rootName = root->GetString("name");
+    scope.rootName = root->entry->GetString("name");
     eng::Engine::AwakeBatch batch(engine);
-    b.AddContent(b.Members(*root, false), go, &scope, 1);
+    b.AddContent(*root, go, &scope, 1);
     ctx.RunDeferred();
-  } else if (ctx.ok()) {
+  } else {
     ctx.Error("prefab '" + prefab_ + "' has no \"root\" object");
   }
   for (auto& e : ctx.errors) eng::Debug::LogError(e);
   return ctx.ok();
 }
 
-}  // namespace
-
-bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx, bool deferContent) {
+bool Instantiate(eng::Engine& engine, const Data& doc, const DocumentPlan& plan, eng::Scene& scene, LoadContext& ctx,
+                 bool deferContent) {
   eng::Engine::Scope current(engine);
   const Data* objects = doc.Get("objects");
   if (!doc.isObject() || !objects || !objects->isArray()) {
@@ -303,7 +466,7 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
   Builder b{engine, scene, ctx};
   b.deferContent = deferContent;
   eng::Engine::AwakeBatch batch(engine);
-  for (auto& o : objects->items()) {
+  for (const ObjectPlan& o : plan.objects) {
     ctx.objectPath.clear();
     if (auto* go = b.Create(o, nullptr, nullptr, 0)) b.created.push_back(go);
   }
@@ -314,6 +477,18 @@ bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, L
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx, bool deferContent) {
+  return Instantiate(engine, doc, *PlanDocument(doc), scene, ctx, deferContent);
+}
+
+bool InstantiateScene(eng::Engine& engine, std::shared_ptr<const Data> doc, eng::Scene& scene, LoadContext& ctx,
+                      bool deferContent) {
+  PlannedDocument planned = PlanCache::Process().Of(std::move(doc));
+  return Instantiate(engine, *planned.doc, *planned.plan, scene, ctx, deferContent);
 }
 
 eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefabPath, eng::Transform* parent,
@@ -327,10 +502,11 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   Builder b{engine, *scene, ctx};
   Data inst = Data::Object();
   inst.Set("prefab", Data::String(prefabPath));
+  const ObjectPlan instance = PlanObject(inst);
   eng::GameObject* go = nullptr;
   {
     eng::Engine::AwakeBatch batch(engine);
-    go = b.Create(inst, parent, nullptr, 0);
+    go = b.Create(instance, parent, nullptr, 0);
     ctx.RunDeferred();
     if (!ctx.ok() || !go) {
       if (go) engine.DestroyImmediate(go);
@@ -384,8 +560,8 @@ void SceneLibrary::AddScene(const std::string& name, const std::string& file, bo
   if (numbered) buildList_.push_back(name);
 }
 
-const Data* SceneLibrary::Document(const std::string& name, std::string& error) {
-  if (auto it = docs_.find(name); it != docs_.end()) return it->second.get();
+std::shared_ptr<const Data> SceneLibrary::SharedDocument(const std::string& name, std::string& error) {
+  if (auto it = docs_.find(name); it != docs_.end()) return it->second;
   auto f = files_.find(name);
   if (f == files_.end()) {
     error = "no scene named '" + name + "' in the build list";
@@ -396,7 +572,7 @@ const Data* SceneLibrary::Document(const std::string& name, std::string& error) 
     error = "scene '" + name + "' of the build list: " + error;
     return nullptr;
   }
-  return docs_.emplace(name, std::move(doc)).first->second.get();
+  return docs_.emplace(name, std::move(doc)).first->second;
 }
 
 void SceneLibrary::Install(eng::Engine& engine) {
@@ -405,12 +581,12 @@ void SceneLibrary::Install(eng::Engine& engine) {
   src.buildList = buildList_;
   src.Prepare = [this](const std::string& name, std::string& error) { return Document(name, error) != nullptr; };
   src.Build = [this, &engine](const std::string& name, eng::Scene& scene, std::string& error) {
-    const Data* doc = Document(name, error);
+    std::shared_ptr<const Data> doc = SharedDocument(name, error);
     if (!doc) return false;
     LoadContext ctx;
     ctx.file = files_[name];
     ctx.assets = assets_.get();
-    if (InstantiateScene(engine, *doc, scene, ctx)) return true;
+    if (InstantiateScene(engine, std::move(doc), scene, ctx)) return true;
     error = ctx.errors.front();
     if (ctx.errors.size() > 1) error += fmt::format(" (and {} more)", ctx.errors.size() - 1);
     for (auto& e : ctx.errors) eng::Debug::LogError(e);
@@ -423,7 +599,7 @@ std::vector<std::string> SceneLibrary::Validate() {
   std::vector<std::string> errors;
   for (auto& [name, file] : files_) {
     std::string error;
-    const Data* doc = Document(name, error);
+    std::shared_ptr<const Data> doc = SharedDocument(name, error);
     if (!doc) { errors.push_back(error); continue; }
     eng::Engine scratch;
     eng::Engine::Scope scope(scratch);
@@ -435,7 +611,7 @@ std::vector<std::string> SceneLibrary::Validate() {
     ctx.assets = assets_.get();
     {
       eng::Engine::AwakeBatch batch(scratch);
-      InstantiateScene(scratch, *doc, scene, ctx, false);  // deferred content is checked too
+      InstantiateScene(scratch, std::move(doc), scene, ctx, false);  // deferred content is checked too
       scratch.DiscardPendingAwake();
     }
     for (auto& e : ctx.errors) errors.push_back(e);

@@ -44,6 +44,10 @@ namespace io {
 // `deferContent` false, deferred prefab instances are built at once (checking a scene file whole).
 bool InstantiateScene(eng::Engine& engine, const Data& doc, eng::Scene& scene, LoadContext& ctx,
                       bool deferContent = true);
+// Same for a document that stays as it is (a file's, from a document cache): what building it needs is
+// worked out once per process and shared by every build of it, on every thread.
+bool InstantiateScene(eng::Engine& engine, std::shared_ptr<const Data> doc, eng::Scene& scene, LoadContext& ctx,
+                      bool deferContent = true);
 
 // Instantiates a prefab at run time under `parent` (or at the scene root). Null with `error` on failure.
 eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefabPath, eng::Transform* parent,
@@ -62,7 +66,8 @@ class SceneLibrary {
   std::vector<std::string> Validate();
   // Makes this library the scene source of `engine` (and its AssetDb a service of it).
   void Install(eng::Engine& engine);
-  const Data* Document(const std::string& name, std::string& error);
+  const Data* Document(const std::string& name, std::string& error) { return SharedDocument(name, error).get(); }
+  std::shared_ptr<const Data> SharedDocument(const std::string& name, std::string& error);
   std::shared_ptr<AssetDb> assets() const { return assets_; }
   void SetAssets(std::shared_ptr<AssetDb> db) { assets_ = std::move(db); }
 
