@@ -94,6 +94,11 @@ struct FieldInfo {
   std::string name;
   // `object` is the eng::Component* for components, the io::Asset* for assets, the T* for structs.
   std::function<bool(void* object, const Data& value, LoadContext& ctx)> read;
+  // For a field whose value follows from the written value alone (numbers, text, vectors, colours, enums
+  // and lists of them), set only for those: the value read ahead of time (null when reading it reports a
+  // fault), and setting the field to a value so read, as `read` would.
+  std::function<std::shared_ptr<const void>(const Data& value)> decode;
+  std::function<void(void* object, const void* decoded)> assign;
 };
 
 struct OpInfo {
@@ -171,6 +176,14 @@ struct Codec {
   static bool Read(const Data& d, T& out, LoadContext& ctx);
 };
 
+// Value types whose reading needs nothing but the written value: no objects, assets or other records.
+template <class M>
+struct IsPlainValue
+    : std::bool_constant<std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+                         std::is_same_v<M, eng::Vec2> || std::is_same_v<M, eng::Vec3> ||
+                         std::is_same_v<M, eng::Quat> || std::is_same_v<M, eng::Color>> {};
+template <class M> struct IsPlainValue<std::vector<M>> : IsPlainValue<M> {};
+
 template <class T>
 class TypeBuilder {
  public:
@@ -180,9 +193,18 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     if (info_.FindField(name)) RegistryMistake(info_.name + " names field '" + name + "' twice");
-    info_.fields.push_back({std::move(name), [member](void* obj, const Data& d, LoadContext& ctx) {
-                              return Codec<M>::Read(d, Self(obj)->*member, ctx);
-                            }});
+    FieldInfo& f = info_.fields.emplace_back();
+    f.name = std::move(name);
+    f.read = [member](void* obj, const Data& d, LoadContext& ctx) { return Codec<M>::Read(d, Self(obj)->*member, ctx); };
+    if constexpr (IsPlainValue<M>::value) {
+      f.decode = [](const Data& d) -> std::shared_ptr<const void> {
+        LoadContext scratch;
+        auto value = std::make_shared<M>();
+        if (!Codec<M>::Read(d, *value, scratch) || !scratch.ok()) return nullptr;
+        return value;
+      };
+      f.assign = [member](void* obj, const void* value) { Self(obj)->*member = *static_cast<const M*>(value); };
+    }
     return *this;
   }
   // Operations: void(), void(int), void(float), void(bool), void(std::string) or a lambda on T&.

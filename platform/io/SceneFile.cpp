@@ -41,8 +41,10 @@ struct ComponentPlan {
   const char* typeKey = "type";
   const Data* enabled = nullptr;
   const TypeInfo* type = nullptr;  // null: not a registered component type
-  // For each member of the entry, its field: &kReservedMember for the type and "enabled", null when unknown.
+  // For each member of the entry, its field: &kReservedMember for the type and "enabled", null when unknown;
+  // and its value when the field could read it ahead of time.
   std::vector<const FieldInfo*> fields;
+  std::vector<std::shared_ptr<const void>> values;
 };
 
 struct ObjectPlan {
@@ -80,8 +82,12 @@ ComponentPlan PlanComponent(const Data& cd) {
   c.type = Registry::Global().FindComponentType(c.typeName->asString());
   if (!c.type) return c;
   c.fields.reserve(cd.members().size());
-  for (auto& [key, value] : cd.members())
-    c.fields.push_back(key == c.typeKey || key == "enabled" ? &kReservedMember : c.type->FindField(key));
+  c.values.reserve(cd.members().size());
+  for (auto& [key, value] : cd.members()) {
+    const FieldInfo* f = key == c.typeKey || key == "enabled" ? &kReservedMember : c.type->FindField(key);
+    c.fields.push_back(f);
+    c.values.push_back(f && f->decode ? f->decode(value) : nullptr);
+  }
   return c;
 }
 
@@ -267,6 +273,10 @@ struct Builder {
     for (size_t i = 0; i < members.size(); ++i) {
       const FieldInfo* f = c.fields[i];
       if (f == &kReservedMember) continue;
+      if (const void* value = c.values[i].get()) {
+        f->assign(static_cast<void*>(&component), value);
+        continue;
+      }
       const std::string& key = members[i].first;
       if (outer.empty()) ctx.field = key;
       else ctx.field = outer + "." + key;
