@@ -357,6 +357,8 @@ bool DataFolder::Delete(std::string_view name) {
     FailErrno("delete", name, errno);
     return false;
   }
+  std::lock_guard lock(knownMutex_);
+  known_.erase(std::string(name));
   return true;
 }
 
