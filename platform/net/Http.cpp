@@ -121,6 +121,11 @@ class HttpWorker {
     settingsChanged_ = true;
   }
   size_t inFlight() const { return inFlight_.load(); }
+  // Until nothing is in flight (true) or `until` has passed (false).
+  bool WaitIdle(std::chrono::steady_clock::time_point until) const {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_until(lock, until, [&] { return inFlight_.load() == 0; });
+  }
   // The cap an answer to a request with `options` has.
   size_t BodyCap(const HttpOptions& options) const {
     if (options.maxBodyBytes > 0) return options.maxBodyBytes;
@@ -351,7 +356,11 @@ class HttpWorker {
     mainThread_->Post([request = std::move(request), outcome = std::move(outcome)]() mutable {
       request->Finish(std::move(outcome));
     });
-    --inFlight_;
+    if (--inFlight_ == 0) {
+      // Under the lock: a waiter between its check and its wait must not miss this.
+      std::lock_guard lock(mutex_);
+      idle_.notify_all();
+    }
   }
 
   MainThreadQueuePtr mainThread_;
@@ -364,6 +373,7 @@ class HttpWorker {
   int closesAsked_ = 0;
   int closesDone_ = 0;
   std::condition_variable closed_;
+  mutable std::condition_variable idle_;  // inFlight_ reached 0
   std::atomic<size_t> inFlight_{0};
   CURLM* multi_ = nullptr;
   std::thread thread_;
@@ -402,12 +412,9 @@ size_t HttpClient::inFlight() const { return worker_->inFlight(); }
 
 bool HttpClient::WaitIdle(double maxSeconds) const {
   if (worker_->inFlight() == 0) return true;
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-  while (worker_->inFlight() > 0) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+  return worker_->WaitIdle(std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(maxSeconds)));
 }
 void HttpClient::CloseConnections() { worker_->CloseConnections(); }
 void HttpClient::ServeInProcess(std::string host, InProcessServer server) {

@@ -169,6 +169,25 @@ TEST_F(HttpTest, AbortedRequestCompletesWithAnError) {
   EXPECT_EQ(req->error(), "Request aborted");
 }
 
+// The headless runner's wait: it ends as the last answer is handed over, or gives up at its limit.
+TEST_F(HttpTest, WaitIdleEndsWithTheLastHandOverOrAtItsLimit) {
+  EXPECT_TRUE(http().WaitIdle(0));
+  server.Serve("/fast", "quick");
+  server.Slow("/slow", 0.5, "late");
+  auto slow = http().Get(server.Url("/slow"));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(http().WaitIdle(0.05));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_TRUE(http().WaitIdle(10));
+  EXPECT_EQ(http().inFlight(), 0u);
+  auto fast = http().Get(server.Url("/fast"));
+  EXPECT_TRUE(http().WaitIdle(10));
+  ASSERT_TRUE(Finish(fast));
+  EXPECT_EQ(fast->text(), "quick");
+  ASSERT_TRUE(Finish(slow));
+  EXPECT_EQ(slow->text(), "late");
+}
+
 // A server about to go away has the client close its connections; what is on the wire starts over.
 TEST_F(HttpTest, ClosingTheConnectionsLetsRequestsInFlightFinishOverNewOnes) {
   http().CloseConnections();  // nothing started yet: nothing to close
