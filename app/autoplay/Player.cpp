@@ -4,7 +4,6 @@
 #include <chrono>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -178,11 +177,32 @@ struct Player::Memory {
   // The buttons seen less those ignored, when some are.
   std::vector<SeenButton> usable;
 
-  // Progress: states seen in this run and the last time a new one appeared. A state: scene, screen,
-  // level, task, score, open levels, levels completed, markers reached.
-  using State = std::tuple<std::string, Screen, int, int, int, int, size_t, size_t>;
+  // Progress: states seen in this run and the last time a new one appeared. A state: scene (by the
+  // number of its name), screen, level, task, score, open levels, levels completed, markers reached.
+  using State = std::tuple<int, Screen, int, int, int, int, size_t, size_t>;
   std::set<State> states;
+  std::map<std::string, int, std::less<>> sceneNumbers;
+  std::string lastSceneName;
+  int lastSceneNumber = 0;
+  int SceneNumber(const std::string& name) {
+    if (!sceneNumbers.empty() && name == lastSceneName) return lastSceneNumber;
+    lastSceneName = name;
+    auto it = sceneNumbers.try_emplace(name, static_cast<int>(sceneNumbers.size())).first;
+    return lastSceneNumber = it->second;
+  }
   double progressAt = 0;
+
+  // The requested levels not yet completed, sorted (asked several times a look).
+  std::vector<int> pending;
+
+  // Found by walking the hierarchy, so kept while it has not moved: the task list on a level root and
+  // the colliders of the body the thumbs steer.
+  const eng::GameObject* tasksRoot = nullptr;
+  TaskHandeler* tasksOfRoot = nullptr;
+  uint64_t tasksStructure = 0;
+  const eng::GameObject* collidersBody = nullptr;
+  std::vector<eng::Collider*> bodyColliders;
+  uint64_t collidersStructure = 0;
 };
 
 Player::Player(eng::Engine& engine, PlayOptions options)
@@ -193,6 +213,7 @@ Player::Player(eng::Engine& engine, PlayOptions options)
   options_.levels.erase(std::unique(options_.levels.begin(), options_.levels.end()), options_.levels.end());
   memory_->rng.seed(options_.seed);
   memory_->shopsDone = !options_.visitShops;
+  memory_->pending = options_.levels;
 }
 
 Player::~Player() = default;
@@ -201,7 +222,14 @@ TaskHandeler* Player::Tasks() const {
   LevelHandeler* level = LevelHandeler::InstanceLevelH.get();
   if (!level) return nullptr;
   eng::GameObject* root = EntryOf(level->AllLevels, CurrentLevel());
-  return root && root->activeInHierarchy() ? root->GetComponent<TaskHandeler>() : nullptr;
+  if (!root || !root->activeInHierarchy()) return nullptr;
+  Memory& m = *memory_;
+  if (root != m.tasksRoot || m.tasksStructure != engine_.structureVersion()) {
+    m.tasksRoot = root;
+    m.tasksStructure = engine_.structureVersion();
+    m.tasksOfRoot = root->GetComponent<TaskHandeler>();
+  }
+  return m.tasksOfRoot;
 }
 
 int Player::TaskNumber() const {
@@ -216,20 +244,14 @@ int Player::CurrentLevel() const {
 }
 
 bool Player::Wanted(int level) const {
-  return std::binary_search(options_.levels.begin(), options_.levels.end(), level) &&
-         std::find(result_.completed.begin(), result_.completed.end(), level) == result_.completed.end();
+  return std::binary_search(memory_->pending.begin(), memory_->pending.end(), level);
 }
 
-int Player::Goal() const {
-  for (int l : options_.levels)
-    if (Wanted(l)) return l;
-  return -1;
-}
+int Player::Goal() const { return memory_->pending.empty() ? -1 : memory_->pending.front(); }
 
 int Player::NextGoalAfter(int level) const {
-  for (int l : options_.levels)
-    if (l > level && Wanted(l)) return l;
-  return -1;
+  auto it = std::upper_bound(memory_->pending.begin(), memory_->pending.end(), level);
+  return it == memory_->pending.end() ? -1 : *it;
 }
 
 void Player::SetIntent(std::string what, std::string target) {
@@ -360,7 +382,8 @@ void Player::Tick() {
 
   // A state not seen before in this run is progress; so is any change of the stored progress.
   eng::Store* store = engine_.TryService<eng::Store>();
-  const Memory::State state{scene ? scene->name : "", screen_, CurrentLevel(), TaskNumber(),
+  static const std::string kNoScene;
+  const Memory::State state{m.SceneNumber(scene ? scene->name : kNoScene), screen_, CurrentLevel(), TaskNumber(),
                             store ? store->GetInt(Keys::Score) : 0, store ? store->GetInt(Keys::OpneLevels) : 0,
                             result_.completed.size(), m.visited.size()};
   if (m.states.insert(state).second) NoteProgress();
@@ -704,19 +727,22 @@ bool Player::WalkToMarker() {
 
   // The markers on show: those of the current task first; the others of the level only once the
   // current task has offered none for a while (they may belong to a later step).
-  TaskHandeler* tasks = root->GetComponent<TaskHandeler>();
+  TaskHandeler* tasks = Tasks();
   eng::GameObject* task = tasks ? EntryOf(tasks->TaskAssets, tasks->taskNo) : nullptr;
   eng::Vec3 here = body->transform().position();
   const eng::GameObject* best = nullptr;
   float bestDistance = 0;
   bool bestInTask = false;
   bool reached = false;
-  std::optional<std::vector<eng::Collider*>> bodyColliders;  // gathered at the first marker
   for (const Memory::Marker& marker : m.Markers(engine_, root, body)) {
     eng::GameObject* go = marker.object;
     if (m.visited.count(marker.path)) continue;
-    if (!bodyColliders) bodyColliders = body->GetComponentsInChildren<eng::Collider>();
-    if (Hands::Touching(*bodyColliders, *go)) {
+    if (body != m.collidersBody || m.collidersStructure != engine_.structureVersion()) {
+      m.collidersBody = body;
+      m.collidersStructure = engine_.structureVersion();
+      m.bodyColliders = body->GetComponentsInChildren<eng::Collider>();
+    }
+    if (Hands::Touching(m.bodyColliders, *go)) {
       if (marker.path == m.walkTarget) reached = true;
       m.visited.insert(marker.path);
       continue;
@@ -771,8 +797,10 @@ void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
   int level = CurrentLevel();
   if (!m.completionSeen) {
     m.completionSeen = true;
-    if (std::find(result_.completed.begin(), result_.completed.end(), level) == result_.completed.end())
+    if (std::find(result_.completed.begin(), result_.completed.end(), level) == result_.completed.end()) {
       result_.completed.push_back(level);
+      std::erase(m.pending, level);
+    }
     NoteProgress();
   }
   int goal = Goal();

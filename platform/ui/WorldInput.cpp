@@ -1,5 +1,6 @@
 #include "platform/ui/WorldInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -179,6 +180,7 @@ struct PressableButtons {
   bool valid = false;
   uint64_t layout = 0, covers = 0, structure = 0;
   KeptValues read;
+  std::vector<const GameObject*> above;  // the objects above the buttons, each read once
 };
 }  // namespace
 
@@ -197,22 +199,27 @@ const ButtonList& ListButtons(Engine& engine) {
   ++p.list.generation;
   std::vector<ButtonInfo>& out = p.list.items;
   out.clear();
+  p.above.clear();
   // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
   for (const ScreenElement* e : layout.buttons()) {
     GameObject& go = *e->object;
     Button* b = go.GetComponent<Button>();
     if (!b) continue;
-    // What the check reads beyond the layout: the scales above the canvas and the interactable flags.
+    // What the check and the path read beyond the layout: the interactable flags, the scales above the
+    // canvas (those on it are the layout's) and the names.
     p.read.Keep(b->interactable);
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
-      p.read.Keep(t->localScale);
-      for (auto& c : t->gameObject()->components())
-        if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->enabled()) p.read.Keep(g->interactable);
+      const GameObject* g = t->gameObject();
+      if (std::find(p.above.begin(), p.above.end(), g) != p.above.end()) break;  // and all above it
+      p.above.push_back(g);
+      if (!layout.Find(g)) p.read.Keep(t->localScale);
+      p.read.Keep(g->name);
+      for (auto& c : g->components())
+        if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && group->enabled()) p.read.Keep(group->interactable);
     }
     Vec2 point;
     if (!Check(layout, *b, point, false)) continue;
     ButtonInfo info{b, go.path(), {}};
-    for (const Transform* t = &go.transform(); t; t = t->parent()) p.read.Keep(t->gameObject()->name);
     if (Text* t = go.GetComponentInChildren<Text>()) {
       info.label = t->text;
       p.read.Keep(t->text);
