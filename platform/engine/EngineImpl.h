@@ -83,7 +83,7 @@ struct Engine::Impl {
   // One fixed step's view of the colliders, kept so that steps allocate nothing once warm.
   struct TriggerStep {
     std::vector<Collider*> colliders;
-    std::vector<ColliderShape> shapes;
+    std::vector<const ColliderShape*> shapes;  // each collider's own, valid until handlers run
     std::vector<Rigidbody*> bodies;
     std::vector<std::pair<float, uint32_t>> byLowX;  // (low x of the box, collider), sorted
     std::vector<std::pair<uint32_t, uint32_t>> pairs;

@@ -63,22 +63,11 @@ void Engine::RunPhysics(float /*dt*/) {
   T.bodies.resize(n);
   T.byLowX.clear();
   float widest = 0;
+  // The shapes stay where the colliders keep them: no handler runs before the pairs are found.
   for (size_t i = 0; i < n; ++i) {
-    T.shapes[i] = cols[i]->currentShape(&T.bodies[i]);
-    ColliderShape& s = T.shapes[i];
+    const ColliderShape& s = cols[i]->currentShape(&T.bodies[i]);
+    T.shapes[i] = &s;
     if (std::isnan(s.lo.x) || std::isnan(s.hi.x)) continue;  // overlaps nothing
-    s.broadLo = s.lo;
-    s.broadHi = s.hi;
-    // Box against box, the broad phase compares what the exact test compares. A sphere's box is a hair
-    // larger than the sphere, so that rounding in its exact tests can only add candidates, never lose one.
-    if (s.sphere) {
-      float m = std::max({std::fabs(s.center.x), std::fabs(s.center.y), std::fabs(s.center.z), s.radius});
-      if (std::isfinite(m)) {
-        Vec3 pad = Vec3{1, 1, 1} * (1e-4f * (1 + m));
-        s.broadLo = s.lo - pad;
-        s.broadHi = s.hi + pad;
-      }
-    }
     widest = std::max(widest, s.broadHi.x - s.broadLo.x);
     T.byLowX.emplace_back(s.broadLo.x, static_cast<uint32_t>(i));
   }
@@ -92,12 +81,12 @@ void Engine::RunPhysics(float /*dt*/) {
     if (!a->isTrigger || b->gameObject() == a->gameObject()) return;
     if (b->isTrigger && j < i) return;
     if (T.bodies[i] && T.bodies[i] == T.bodies[j]) return;
-    if (ColliderShape::Overlap(T.shapes[i], T.shapes[j])) T.pairs.emplace_back(i, j);
+    if (ColliderShape::Overlap(*T.shapes[i], *T.shapes[j])) T.pairs.emplace_back(i, j);
   };
   // Only pairs with a body can touch: each collider with a body looks up the boxes that meet its own.
   for (auto [lowX, i] : T.byLowX) {
     if (!T.bodies[i]) continue;
-    const ColliderShape& s = T.shapes[i];
+    const ColliderShape& s = *T.shapes[i];
     // Boxes that meet this one start at most `widest` before it (with a margin for the subtraction's rounding).
     float start = lowX - widest - 1e-4f * (1 + std::fabs(lowX) + widest);
     if (std::isnan(start)) start = -std::numeric_limits<float>::infinity();
@@ -105,7 +94,7 @@ void Engine::RunPhysics(float /*dt*/) {
     for (auto k = from; k != T.byLowX.end() && k->first <= s.broadHi.x; ++k) {
       uint32_t j = k->second;
       if (j == i || (T.bodies[j] && j < i)) continue;  // two bodies: met once, from the lower index
-      const ColliderShape& o = T.shapes[j];
+      const ColliderShape& o = *T.shapes[j];
       if (s.broadLo.x > o.broadHi.x || s.broadLo.y > o.broadHi.y || s.broadHi.y < o.broadLo.y ||
           s.broadLo.z > o.broadHi.z || s.broadHi.z < o.broadLo.z)
         continue;
@@ -117,17 +106,22 @@ void Engine::RunPhysics(float /*dt*/) {
   T.now.clear();
   for (auto [i, j] : T.pairs) T.now.emplace_back(cols[i], cols[j]);
 
-  // Enter, stay and exit in the order the pairs were found; membership by sorted copies.
-  T.before = I.contacts;
-  std::sort(T.before.begin(), T.before.end());
-  T.sortedNow = T.now;
-  std::sort(T.sortedNow.begin(), T.sortedNow.end());
-  auto contains = [](const auto& sorted, const auto& p) { return std::binary_search(sorted.begin(), sorted.end(), p); };
+  // Enter, stay and exit in the order the pairs were found; membership by sorted copies. Mostly the pairs
+  // are the last step's, in the same order: all of them stay, and nothing needs sorting.
   // The lists are the step's own while handlers run, and go back emptied for the next step to reuse.
   auto enter = std::move(T.enter), stay = std::move(T.stay), exit = std::move(T.exit);
-  for (auto& p : T.now) (contains(T.before, p) ? stay : enter).emplace_back(p.first, p.second);
-  for (auto& p : I.contacts)
-    if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
+  if (T.now == I.contacts) {
+    for (auto& p : T.now) stay.emplace_back(p.first, p.second);
+  } else {
+    T.before = I.contacts;
+    std::sort(T.before.begin(), T.before.end());
+    T.sortedNow = T.now;
+    std::sort(T.sortedNow.begin(), T.sortedNow.end());
+    auto contains = [](const auto& sorted, const auto& p) { return std::binary_search(sorted.begin(), sorted.end(), p); };
+    for (auto& p : T.now) (contains(T.before, p) ? stay : enter).emplace_back(p.first, p.second);
+    for (auto& p : I.contacts)
+      if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
+  }
   I.contacts.swap(T.now);
   auto deliver = [](auto& list, TriggerPhase phase) {
     for (auto& [a, b] : list) {

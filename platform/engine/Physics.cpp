@@ -20,6 +20,19 @@ template <class T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// Box against box, the broad phase compares what the exact test compares. A sphere's box is a hair larger
+// than the sphere, so that rounding in its exact tests can only add candidates, never lose one.
+void Widen(ColliderShape& s) {
+  s.broadLo = s.lo;
+  s.broadHi = s.hi;
+  if (!s.sphere) return;
+  float m = std::max({std::fabs(s.center.x), std::fabs(s.center.y), std::fabs(s.center.z), s.radius});
+  if (!std::isfinite(m)) return;
+  Vec3 pad = Vec3{1, 1, 1} * (1e-4f * (1 + m));
+  s.broadLo = s.lo - pad;
+  s.broadHi = s.hi + pad;
+}
 }  // namespace
 
 const ColliderShape& Collider::currentShape(Rigidbody** body) const {
@@ -50,6 +63,7 @@ const ColliderShape& Collider::currentShape(Rigidbody** body) const {
   shapeCenter_ = center;
   shapeDimensions_ = dimensions();
   shape_ = worldShape();
+  Widen(shape_);
   shapeKnown_ = true;
   return shape_;
 }

@@ -17,7 +17,7 @@ struct ColliderShape {
   bool sphere = false;
   Vec3 center;
   float radius = 0;
-  Vec3 broadLo, broadHi;  // the box widened for the broad phase (filled by the step)
+  Vec3 broadLo, broadHi;  // the box widened for the broad phase (filled by Collider::currentShape)
   static bool Overlap(const ColliderShape& a, const ColliderShape& b);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
@@ -114,15 +115,27 @@ void ThirdPersonCamera::Start() {
 
 void ThirdPersonCamera::LateUpdate() {
   if (!target || !current_) return;
-  const eng::Transform& t = target->transform();
-  eng::Vec3 forward = t.forward();
+  // The placement follows from these alone; while they are what they were, it is what it was (the target
+  // stands still most frames).
+  eng::Transform& self = transform();
+  const eng::Transform::World t = target->transform().world();
+  const eng::Transform* parent = self.parent();
+  Followed now{t.position, t.rotation, parent ? parent->world() : eng::Transform::World{},
+               current_->defaultDistance, current_->height, current_->right, self.localPosition, self.localRotation};
+  // Bit for bit: a zero's sign or a NaN changes what the placement gives.
+  if (followed_ && followedParent_ == parent && std::memcmp(&*followed_, &now, sizeof now) == 0) return;
+  eng::Vec3 forward = t.rotation * eng::Vec3::forward();
   forward.y = 0;
   forward = forward.normalized();
   if (forward.magnitude() < 0.5f) forward = eng::Vec3::forward();
   eng::Vec3 right = eng::Vec3::Cross(eng::Vec3::up(), forward);
-  eng::Vec3 pivot = t.position() + eng::Vec3::up() * current_->height;
-  transform().SetPosition(pivot - forward * current_->defaultDistance + right * current_->right);
-  transform().LookAt(pivot + right * current_->right);
+  eng::Vec3 pivot = t.position + eng::Vec3::up() * current_->height;
+  self.SetPosition(pivot - forward * current_->defaultDistance + right * current_->right);
+  self.LookAt(pivot + right * current_->right);
+  now.placedAt = self.localPosition;
+  now.placedRotation = self.localRotation;
+  followed_ = now;
+  followedParent_ = parent;
 }
 
 // ---- car ------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Object.h"
 #include "platform/io/Registry.h"
 
@@ -71,6 +72,19 @@ class ThirdPersonCamera : public eng::Component {
 
  private:
   std::optional<CameraState> current_;
+  // What the last placement was made from, and the local placement it gave (floats only: compared bit
+  // for bit).
+  struct Followed {
+    eng::Vec3 targetPosition;
+    eng::Quat targetRotation;
+    eng::Transform::World parent;
+    float defaultDistance, height, right;
+    eng::Vec3 placedAt;
+    eng::Quat placedRotation;
+  };
+  static_assert(sizeof(Followed) == 27 * sizeof(float), "compared bit for bit: no padding");
+  std::optional<Followed> followed_;
+  const eng::Transform* followedParent_ = nullptr;
 };
 
 // Drives on the ground plane: by throttle and steer, or toward a point at up to `maxSpeed`, slowing for
