@@ -160,6 +160,43 @@ TEST_F(ControllersTest, CameraSwitchesBetweenNamedStatesOfItsList) {
   EXPECT_EQ(cam->currentState()->defaultDistance, 5);
 }
 
+// The camera stays put over frames where nothing it follows moved, and every input still counts: the
+// target's place and turn, its own parent, its state, and its own transform moved by someone else.
+TEST_F(ControllersTest, CameraKeepsItsPlaceOnlyWhileWhatItFollowsIsStill) {
+  auto states = std::make_shared<CameraStateListData>();
+  states->tpCameraStates = {{"Default", 3, 1.5f, 0}, {"Near", 1, 1.5f, 0}};
+  auto* rig = world.Create("Rig");
+  auto* cam = world.Create("Camera", &rig->transform())->AddComponent<ThirdPersonCamera>();
+  cam->target = player->gameObject();
+  cam->CameraStateList = states;
+  eng::Transform& t = cam->transform();
+  auto expectAt = [&](Vec3 p, const char* when) {
+    EXPECT_NEAR(t.position().x, p.x, 1e-4) << when;
+    EXPECT_NEAR(t.position().y, p.y, 1e-4) << when;
+    EXPECT_NEAR(t.position().z, p.z, 1e-4) << when;
+  };
+  Frame();
+  Frame();
+  expectAt({0, 1.5f, -3}, "still target");
+  t.localPosition = {9, 9, 9};
+  t.localRotation = eng::Quat::Euler({0, 90, 0});
+  Frame();
+  expectAt({0, 1.5f, -3}, "moved by someone else");
+  EXPECT_NEAR(t.forward().z, 1, 1e-4);
+  rig->transform().localPosition = {5, 0, 0};
+  Frame();
+  expectAt({0, 1.5f, -3}, "parent moved");
+  player->transform().localPosition = {0, 0, 2};
+  Frame();
+  expectAt({0, 1.5f, -1}, "target moved");
+  player->transform().localRotation = eng::Quat::Euler({0, 180, 0});
+  Frame();
+  expectAt({0, 1.5f, 5}, "target turned");
+  cam->ChangeState("Near");
+  Frame();
+  expectAt({0, 1.5f, 3}, "state changed");
+}
+
 TEST_F(ControllersTest, SceneFilesNameTheControllersAndTheirFields) {
   auto errors = world.LoadSceneText(R"({ "objects": [
     { "name": "Hero", "components": [ { "type": "ThirdPersonController", "moveSpeed": 2, "controlsUI": "UI" } ] },
