@@ -20,6 +20,7 @@ class MainThreadQueue {
  private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> queue_;
+  std::vector<std::function<void()>> spare_;  // empty; only Drain (the main thread) touches it
   bool closed_ = false;
 };
 

@@ -8,8 +8,11 @@ namespace {
 constexpr float kDeg2Rad = 3.14159265358979f / 180.0f;
 constexpr float kRad2Deg = 180.0f / 3.14159265358979f;
 Quat AxisAngle(Vec3 axis, float rad) {
-  float s = std::sin(rad * 0.5f);
-  return {axis.x * s, axis.y * s, axis.z * s, std::cos(rad * 0.5f)};
+  // No turn (most Euler angles have a zero or two) needs no sine: sin(±0) is ±0 and cos(±0) is 1.
+  const float half = rad * 0.5f;
+  if (half == 0) return {axis.x * half, axis.y * half, axis.z * half, 1.0f};
+  float s = std::sin(half);
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
 }
 float Wrap360(float deg) {
   float r = std::fmod(deg, 360.0f);

@@ -33,13 +33,17 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 size_t MainThreadQueue::Drain() {
-  std::vector<std::function<void()>> batch;
+  // The queue takes the spare's room, so that posting does not allocate frame after frame.
+  std::vector<std::function<void()>> batch = std::move(spare_);
   {
     std::lock_guard lock(mutex_);
     batch.swap(queue_);
   }
   for (auto& fn : batch) fn();
-  return batch.size();
+  const size_t ran = batch.size();
+  batch.clear();
+  if (batch.capacity() > spare_.capacity()) spare_ = std::move(batch);
+  return ran;
 }
 
 size_t MainThreadQueue::pending() const {

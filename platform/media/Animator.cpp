@@ -237,18 +237,20 @@ void Animator::FireEvents(const AnimatorState& s, float from, float to) {
 
 void Animator::Update() {
   if (!controller_) return;
-  // An event may swap the controller; the state read below lives in this one.
-  std::shared_ptr<AnimatorController> controller = controller_;
-  const AnimatorState* s = controller->FindState(state_);
+  const AnimatorState* s = controller_->FindState(state_);
   if (!s) return;
   float dt = updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   float advance = dt * speed * s->speed / s->length;
   float before = normalizedTime_;
   if (std::isfinite(advance) && advance > 0) {
     normalizedTime_ += advance;
-    Ref<Animator> self(this);
-    FireEvents(*s, before, normalizedTime_);
-    if (!self || controller_ != controller || state_ != s->name) return;
+    if (!s->events.empty()) {
+      // An event may swap the controller (the state read above lives in this one) or destroy us.
+      std::shared_ptr<AnimatorController> controller = controller_;
+      Ref<Animator> self(this);
+      FireEvents(*s, before, normalizedTime_);
+      if (!self || controller_ != controller || state_ != s->name) return;
+    }
   }
   // At most one transition per frame, first match in the controller's order.
   for (auto& t : controller_->transitions) {

@@ -151,6 +151,7 @@ int Tween::CompletedLoops() const { return data_ ? data_->completedLoops : 0; }
 
 struct TweenService::Impl {
   std::vector<std::shared_ptr<TweenData>> tweens;
+  std::vector<std::shared_ptr<TweenData>> spare;  // the update's copy, kept so frames allocate nothing
 };
 
 TweenService::TweenService() : impl_(std::make_unique<Impl>()) {}
@@ -196,7 +197,10 @@ size_t TweenService::activeCount() const {
 }
 
 void TweenService::Update(float scaledDt, float unscaledDt) {
-  auto copy = impl_->tweens;  // completions may add tweens; those start next frame
+  if (impl_->tweens.empty()) return;
+  // Completions may add tweens (those start next frame) or kill them: the update walks a copy.
+  auto copy = std::move(impl_->spare);
+  copy.assign(impl_->tweens.begin(), impl_->tweens.end());
   for (auto& tp : copy) {
     TweenData& t = *tp;
     if (t.finished) continue;
@@ -242,6 +246,8 @@ void TweenService::Update(float scaledDt, float unscaledDt) {
     }
     t.set(t.ValueAt(t.completedLoops, t.elapsed / t.duration));
   }
+  copy.clear();
+  impl_->spare = std::move(copy);
   std::erase_if(impl_->tweens, [](auto& t) { return t->finished || !t->target; });
 }
 
