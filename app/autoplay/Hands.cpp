@@ -137,11 +137,12 @@ void Hands::StopSteering() {
 }
 
 bool Hands::Touching(const eng::GameObject& body, const eng::GameObject& target) {
-  return Touching(const_cast<eng::GameObject&>(body).GetComponentsInChildren<eng::Collider>(), target);
+  return Touching(const_cast<eng::GameObject&>(body).GetComponentsInChildren<eng::Collider>(),
+                  target.GetComponents<eng::Collider>());
 }
 
-bool Hands::Touching(const std::vector<eng::Collider*>& mine, const eng::GameObject& target) {
-  for (eng::Collider* other : target.GetComponents<eng::Collider>()) {
+bool Hands::Touching(const std::vector<eng::Collider*>& mine, const std::vector<eng::Collider*>& target) {
+  for (eng::Collider* other : target) {
     if (!other->isActiveAndEnabled()) continue;
     for (eng::Collider* c : mine)
       if (c->isActiveAndEnabled() && eng::ColliderShape::Overlap(c->currentShape(), other->currentShape()))

@@ -68,8 +68,8 @@ class Hands {
   void StopSteering();
   // Whether a collider of `body` overlaps a collider of `target`.
   static bool Touching(const eng::GameObject& body, const eng::GameObject& target);
-  // The same with the colliders of the body (at and below it) already gathered, for several targets.
-  static bool Touching(const std::vector<eng::Collider*>& body, const eng::GameObject& target);
+  // The same with the colliders of the body (at and below it) and of the target already gathered.
+  static bool Touching(const std::vector<eng::Collider*>& body, const std::vector<eng::Collider*>& target);
 
   // Leaves the app (home button) and comes back to it.
   void SendToBackground();

@@ -162,8 +162,14 @@ struct Player::Memory {
   struct Marker {
     eng::GameObject* object;
     std::string path;
+    std::vector<eng::Collider*> colliders;
+    // Where to walk to, kept while the trigger's centre and the placements above it stay.
+    eng::Vec3 point;
+    bool pointKnown = false;
+    eng::KeptValues placement;
+    eng::Vec3 Point();
   };
-  const std::vector<Marker>& Markers(eng::Engine& engine, eng::GameObject* root, eng::GameObject* body);
+  std::vector<Marker>& Markers(eng::Engine& engine, eng::GameObject* root, eng::GameObject* body);
   std::vector<Marker> markers;
   bool markersKnown = false;
   uint64_t markersStructure = 0;
@@ -683,8 +689,26 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
   SetIntent(fmt::format("wait for the next step of level {}", level));
 }
 
-const std::vector<Player::Memory::Marker>& Player::Memory::Markers(eng::Engine& engine, eng::GameObject* root,
-                                                                   eng::GameObject* body) {
+eng::Vec3 Player::Memory::Marker::Point() {
+  if (pointKnown && placement.Same()) return point;
+  placement.Clear();
+  for (const auto& c : object->components())
+    if (auto* collider = eng::ComponentCast<eng::Collider>(c.get()); collider && collider->isTrigger) {
+      placement.Keep(collider->center);
+      break;
+    }
+  for (const eng::Transform* t = &object->transform(); t; t = t->parent()) {
+    placement.Keep(t->localPosition);
+    placement.Keep(t->localRotation);
+    placement.Keep(t->localScale);
+  }
+  point = MarkerPoint(*object);
+  pointKnown = true;
+  return point;
+}
+
+std::vector<Player::Memory::Marker>& Player::Memory::Markers(eng::Engine& engine, eng::GameObject* root,
+                                                             eng::GameObject* body) {
   if (markersKnown && markersStructure == engine.structureVersion() && markersRoot == root && markersBody == body &&
       markersScene == engine.activeScene() && markerFlags.Same())
     return markers;
@@ -707,7 +731,7 @@ const std::vector<Player::Memory::Marker>& Player::Memory::Markers(eng::Engine& 
     for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
     for (const auto& c : go->components())
       if (auto* collider = eng::ComponentCast<eng::Collider>(c.get())) markerFlags.Keep(collider->isTrigger);
-    if (IsMarker(*go)) markers.push_back({go, go->path()});
+    if (IsMarker(*go)) markers.push_back({go, go->path(), go->GetComponents<eng::Collider>()});
   }
   return markers;
 }
@@ -730,11 +754,11 @@ bool Player::WalkToMarker() {
   TaskHandeler* tasks = Tasks();
   eng::GameObject* task = tasks ? EntryOf(tasks->TaskAssets, tasks->taskNo) : nullptr;
   eng::Vec3 here = body->transform().position();
-  const eng::GameObject* best = nullptr;
+  Memory::Marker* best = nullptr;
   float bestDistance = 0;
   bool bestInTask = false;
   bool reached = false;
-  for (const Memory::Marker& marker : m.Markers(engine_, root, body)) {
+  for (Memory::Marker& marker : m.Markers(engine_, root, body)) {
     eng::GameObject* go = marker.object;
     if (m.visited.count(marker.path)) continue;
     if (body != m.collidersBody || m.collidersStructure != engine_.structureVersion()) {
@@ -742,15 +766,15 @@ bool Player::WalkToMarker() {
       m.collidersStructure = engine_.structureVersion();
       m.bodyColliders = body->GetComponentsInChildren<eng::Collider>();
     }
-    if (Hands::Touching(m.bodyColliders, *go)) {
+    if (Hands::Touching(m.bodyColliders, marker.colliders)) {
       if (marker.path == m.walkTarget) reached = true;
       m.visited.insert(marker.path);
       continue;
     }
     bool inTask = task && Within(go, task);
-    float d = eng::Vec3::Distance(here, MarkerPoint(*go));
+    float d = eng::Vec3::Distance(here, marker.Point());
     if (!best || (inTask && !bestInTask) || (inTask == bestInTask && d < bestDistance)) {
-      best = go;
+      best = &marker;
       bestDistance = d;
       bestInTask = inTask;
     }
@@ -775,7 +799,7 @@ bool Player::WalkToMarker() {
     return false;
   }
 
-  const std::string path = best->path();
+  const std::string& path = best->path;
   if (path != m.walkTarget) {
     m.walkTarget = path;
     m.bestDistance = bestDistance;
@@ -784,7 +808,7 @@ bool Player::WalkToMarker() {
     m.bestDistance = bestDistance;
     NoteProgress();
   }
-  hands_.SteerToward(MarkerPoint(*best));
+  hands_.SteerToward(best->Point());
   m.walkDistance = bestDistance;
   SetIntent(fmt::format("{} to the marker of task {}",
                         body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber()),

@@ -1,43 +1,24 @@
 #include "platform/engine/KeptValues.h"
 
-#include <cstring>
-
 namespace eng {
 
-void KeptValues::KeepBytes(const void* at, size_t size) {
-  const auto* from = static_cast<const unsigned char*>(at);
-  if (!kept_.empty() && kept_.back().at + kept_.back().size == from) kept_.back().size += static_cast<uint32_t>(size);
-  else kept_.push_back({from, static_cast<uint32_t>(size), static_cast<uint32_t>(bytes_.size())});
-  bytes_.insert(bytes_.end(), from, from + size);
-}
-
 namespace {
-// Ranges are short (a flag, a vector, a few fields): words compared in place beat a call to memcmp.
-bool SameBytes(const unsigned char* a, const unsigned char* b, size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  if (n >= 4) {
-    uint32_t x, y;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
-    if (x != y) return false;
-    a += 4;
-    b += 4;
-    n -= 4;
-  }
-  for (; n > 0; ++a, ++b, --n)
-    if (*a != *b) return false;
+template <size_t N, class Group>
+bool SameAll(const Group& group) {
+  for (const auto& k : group)
+    if (std::memcmp(k.at, k.bytes, N) != 0) return false;
   return true;
 }
 }  // namespace
 
 bool KeptValues::Same() const {
-  for (const Kept& k : kept_)
-    if (!SameBytes(k.at, bytes_.data() + k.offset, k.size)) return false;
+  static_assert(GroupOf(1) == 0 && GroupOf(4) == 1 && GroupOf(8) == 2 && GroupOf(12) == 3 && GroupOf(16) == 4 &&
+                GroupOf(24) == 5 && GroupOf(40) == 6);
+  if (!SameAll<1>(groups_[0]) || !SameAll<4>(groups_[1]) || !SameAll<8>(groups_[2]) || !SameAll<12>(groups_[3]) ||
+      !SameAll<16>(groups_[4]) || !SameAll<24>(groups_[5]) || !SameAll<40>(groups_[6]))
+    return false;
+  for (const Kept& k : groups_[7])
+    if (std::memcmp(k.at, k.bytes, k.size) != 0) return false;
   for (const auto& [text, copy] : texts_)
     if (*text != copy) return false;
   return true;

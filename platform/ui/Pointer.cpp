@@ -1,6 +1,7 @@
 #include "platform/ui/Pointer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -166,32 +167,67 @@ struct Parts {
   bool target = false;                  // a Graphic switched on with raycastTarget on
 };
 
+// Which of the classes the layout reads a component is. The classes are apart (no component is two of
+// them), and a class's answer never changes, so it is asked once per class id.
+enum class UiKind : uint8_t { Unknown, Other, Canvas, Rect, Graphic, Button, Group, Scaler };
+
+UiKind KindOf(Component* c) {
+  static std::atomic<uint8_t> known[kMaxComponentTypeIds];
+  const uint16_t id = c->typeId();
+  if (id != 0)
+    if (const auto k = static_cast<UiKind>(known[id].load(std::memory_order_relaxed)); k != UiKind::Unknown) return k;
+  const UiKind k = ComponentCast<Canvas>(c)         ? UiKind::Canvas
+                   : ComponentCast<RectTransform>(c) ? UiKind::Rect
+                   : ComponentCast<Graphic>(c)       ? UiKind::Graphic
+                   : ComponentCast<Button>(c)        ? UiKind::Button
+                   : ComponentCast<CanvasGroup>(c)   ? UiKind::Group
+                   : ComponentCast<CanvasScaler>(c)  ? UiKind::Scaler
+                                                     : UiKind::Other;
+  if (id != 0) known[id].store(static_cast<uint8_t>(k), std::memory_order_relaxed);
+  return k;
+}
+
 // Keeps a copy of each value it reads that a script may write, so that a change is seen.
 Parts Read(const GameObject& go, KeptValues& read) {
   Parts p;
   for (auto& c : go.components()) {
     if (c->destroyRequested()) continue;
     Component* x = c.get();
-    // The classes are apart (no component is two of them), so the first that fits is the one.
-    if (auto* canvas = ComponentCast<Canvas>(x)) {
-      if (!canvas->enabled()) p.canvasOff = true;
-      else if (!p.canvas) p.canvas = canvas;
-    } else if (auto* rt = ComponentCast<RectTransform>(x)) {
-      if (!p.rect) p.rect = rt;
-    } else if (auto* g = ComponentCast<Graphic>(x)) {
-      if (g->enabled()) {
-        read.Keep(g->raycastTarget);
-        if (g->raycastTarget) p.target = true;
+    switch (KindOf(x)) {
+      case UiKind::Canvas: {
+        auto* canvas = static_cast<Canvas*>(x);
+        if (!canvas->enabled()) p.canvasOff = true;
+        else if (!p.canvas) p.canvas = canvas;
+        break;
       }
-    } else if (ComponentCast<Button>(x)) {
-      p.button = true;
-    } else if (auto* group = ComponentCast<CanvasGroup>(x)) {
-      if (group->enabled()) {
-        read.Keep(group->blocksRaycasts);
-        if (!group->blocksRaycasts) p.letsRaycastsThrough = true;
+      case UiKind::Rect:
+        if (!p.rect) p.rect = static_cast<RectTransform*>(x);
+        break;
+      case UiKind::Graphic: {
+        auto* g = static_cast<Graphic*>(x);
+        if (g->enabled()) {
+          read.Keep(g->raycastTarget);
+          if (g->raycastTarget) p.target = true;
+        }
+        break;
       }
-    } else if (auto* scaler = ComponentCast<CanvasScaler>(x)) {
-      if (!p.scaler) p.scaler = scaler;
+      case UiKind::Button:
+        p.button = true;
+        break;
+      case UiKind::Group: {
+        auto* group = static_cast<CanvasGroup*>(x);
+        if (group->enabled()) {
+          read.Keep(group->blocksRaycasts);
+          if (!group->blocksRaycasts) p.letsRaycastsThrough = true;
+        }
+        break;
+      }
+      case UiKind::Scaler:
+        if (!p.scaler) p.scaler = static_cast<CanvasScaler*>(x);
+        break;
+      case UiKind::Other:
+      case UiKind::Unknown:
+        break;
     }
   }
   if (p.canvas) {
