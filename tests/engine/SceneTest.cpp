@@ -284,6 +284,45 @@ TEST_F(SceneTest, DeferredInstanceThatFailsToBuildLogsAndStaysEmptyAndValidateFi
   EXPECT_NE(errors[0].find("dangling reference 'Nowhere'"), std::string::npos) << errors[0];
 }
 
+// Registered only by the test below, after a scene naming it was first loaded.
+struct Late : Component {
+  int value = 0;
+  std::vector<float> weights;
+};
+
+TEST_F(SceneTest, WhatABuildWorkedOutFollowsTheRegistryAndTheFile) {
+  Write("A.json", R"({"objects": [{"name": "X", "components": [{"type": "Late", "value": 2, "weights": [0.5, 1]}]}]})");
+  Install({"A"});
+  e.LoadScene("A");
+  e.Step(0.1);
+  EXPECT_TRUE(e.log().Contains("unknown component type 'Late'"));
+  static const bool registered = [] {
+    io::Registry::Global().Component<Late>("Late") IO_FIELDS(Late, value, weights);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  e.LoadScene("A");  // the same parsed document as before
+  e.Step(0.1);
+  GameObject* x = e.FindByPath("X");
+  ASSERT_TRUE(x);
+  ASSERT_TRUE(x->GetComponent<Late>());
+  EXPECT_EQ(x->GetComponent<Late>()->value, 2);
+  EXPECT_EQ(x->GetComponent<Late>()->weights, (std::vector<float>{0.5f, 1}));
+
+  // Sessions one after the other, the prefab file changed in between: each builds what the file held then.
+  for (int value : {3, 44}) {
+    Write("p.json", R"({"root": {"name": "P", "components": [{"type": "Marker", "value": )" + std::to_string(value) + "}]}}");
+    Engine session;
+    Engine::Scope current(session);
+    session.log().SetEchoLevel(LogLevel::Off);
+    session.InstallService<io::AssetDb>(std::make_shared<io::AssetDb>(dir));
+    std::string error;
+    GameObject* p = io::InstantiatePrefab(session, "p.json", nullptr, &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->GetComponent<Marker>()->value, value);
+  }
+}
+
 // ---- triggers ---------------------------------------------------------------------------------------
 
 class TriggerTest : public ::testing::Test {
