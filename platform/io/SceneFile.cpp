@@ -291,10 +291,10 @@ struct Builder {
     return ok;
   }
 
-  bool ReadComponents(const ObjectPlan& p, eng::GameObject& go, const NameScope* scope) {
+  // `path` is the object's path (what go.path() gives).
+  bool ReadComponents(const ObjectPlan& p, eng::GameObject& go, const std::string& path, const NameScope* scope) {
     if (!p.members.components->isArray()) { ctx.Error("\"components\" must be an array"); return false; }
     bool ok = true;
-    const std::string path = go.path();
     ctx.findObject = Finder(&go, scope);
     for (const ComponentPlan& cp : p.components) {
       ctx.objectPath = path;
@@ -356,8 +356,10 @@ struct Builder {
     return ok;
   }
 
-  eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, const NameScope* scope, int depth,
-                          bool withContent = true) {
+  // `parentPath` is the path of `parent` (unused without one): objects learn their paths as they are made
+  // instead of walking up for them.
+  eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, const std::string& parentPath,
+                          const NameScope* scope, int depth, bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
     if (!p.entry->isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
     ReportUnknownMembers(p);
@@ -380,7 +382,7 @@ struct Builder {
       prefabScope.rootName = root->entry->GetString("name");
       prefabScope.outer = scope;
       ctx.file = pf->asString();
-      eng::GameObject* go = Create(*root, parent, &prefabScope, depth + 1, !(deferred && deferContent));
+      eng::GameObject* go = Create(*root, parent, parentPath, &prefabScope, depth + 1, !(deferred && deferContent));
       ctx.file = saved;
       if (!go) return nullptr;
       prefabScope.root = go;
@@ -391,15 +393,19 @@ struct Builder {
       if (const Data* t = e.tag; t && t->isString()) go->tag = t->asString();
       ReadTransform(p, *go);
       if (e.overrides) ApplyOverrides(*e.overrides, *go, scope);
-      if (e.components) ReadComponents(p, *go, scope);
-      if (e.children) CreateChildren(p, *go, scope, depth);
+      if (e.components || e.children) {
+        const std::string path = go->path();  // under the instance's own name
+        if (e.components) ReadComponents(p, *go, path, scope);
+        if (e.children) CreateChildren(p, *go, path, scope, depth);
+      }
       if (const Data* a = e.active; a && a->isBool() && !a->asBool()) go->SetActive(false);
       return go;
     }
     if (e.deferred) ctx.Error("\"deferred\" applies to prefab instances only");
     if (!e.name || !e.name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
     eng::GameObject* go = engine.CreateGameObjectIn(e.name->asString(), &scene, parent);
-    ctx.objectPath = go->path();
+    const std::string path = parent ? parentPath + "/" + go->name : go->name;
+    ctx.objectPath = path;
     if (const Data* t = e.tag) {
       if (t->isString()) go->tag = t->asString();
       else ctx.Error("\"tag\" must be a string");
@@ -409,15 +415,15 @@ struct Builder {
       else if (!a->asBool()) go->SetActive(false);
     }
     ReadTransform(p, *go);
-    if (withContent) AddContent(p, *go, scope, depth);
+    if (withContent) AddContent(p, *go, path, scope, depth);
     if (e.overrides) ctx.Error("\"overrides\" applies to prefab instances only");
     return go;
   }
 
   // An object's components and children.
-  void AddContent(const ObjectPlan& p, eng::GameObject& go, const NameScope* scope, int depth) {
-    if (p.members.components) ReadComponents(p, go, scope);
-    if (p.members.children) CreateChildren(p, go, scope, depth);
+  void AddContent(const ObjectPlan& p, eng::GameObject& go, const std::string& path, const NameScope* scope, int depth) {
+    if (p.members.components) ReadComponents(p, go, path, scope);
+    if (p.members.children) CreateChildren(p, go, path, scope, depth);
   }
 
   // A deferred instance stands in the scene's own list, starts inactive and changes nothing inside the
@@ -434,9 +440,10 @@ struct Builder {
     return false;
   }
 
-  void CreateChildren(const ObjectPlan& p, eng::GameObject& parent, const NameScope* scope, int depth) {
-    if (!p.members.children->isArray()) { ctx.objectPath = parent.path(); ctx.Error("\"children\" must be an array"); return; }
-    for (const ObjectPlan& c : p.children) Create(c, &parent.transform(), scope, depth + 1);
+  void CreateChildren(const ObjectPlan& p, eng::GameObject& parent, const std::string& path, const NameScope* scope,
+                      int depth) {
+    if (!p.members.children->isArray()) { ctx.objectPath = path; ctx.Error("\"children\" must be an array"); return; }
+    for (const ObjectPlan& c : p.children) Create(c, &parent.transform(), path, scope, depth + 1);
   }
 };
 
@@ -447,7 +454,8 @@ bool PrefabContent::Build(eng::GameObject& go) {
   LoadContext ctx;
   ctx.file = prefab_;
   ctx.assets = &engine.Service<AssetDb>();
-  ctx.objectPath = go.path();
+  const std::string path = go.path();
+  ctx.objectPath = path;
   const ObjectPlan* root = planned_.plan->root.get();
   if (root && go.scene()) {
     Builder b{engine, *go.scene(), ctx};
@@ -455,7 +463,7 @@ bool PrefabContent::Build(eng::GameObject& go) {
     scope.root = &go;
     scope.rootName = root->entry->GetString("name");
     eng::Engine::AwakeBatch batch(engine);
-    b.AddContent(*root, go, &scope, 1);
+    b.AddContent(*root, go, path, &scope, 1);
     ctx.RunDeferred();
   } else {
     ctx.Error("prefab '" + prefab_ + "' has no \"root\" object");
@@ -478,7 +486,7 @@ bool Instantiate(eng::Engine& engine, const Data& doc, const DocumentPlan& plan,
   eng::Engine::AwakeBatch batch(engine);
   for (const ObjectPlan& o : plan.objects) {
     ctx.objectPath.clear();
-    if (auto* go = b.Create(o, nullptr, nullptr, 0)) b.created.push_back(go);
+    if (auto* go = b.Create(o, nullptr, {}, nullptr, 0)) b.created.push_back(go);
   }
   ctx.RunDeferred();
   if (!ctx.ok()) {
@@ -516,7 +524,7 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   eng::GameObject* go = nullptr;
   {
     eng::Engine::AwakeBatch batch(engine);
-    go = b.Create(instance, parent, nullptr, 0);
+    go = b.Create(instance, parent, parent ? parent->gameObject()->path() : std::string(), nullptr, 0);
     ctx.RunDeferred();
     if (!ctx.ok() || !go) {
       if (go) engine.DestroyImmediate(go);
