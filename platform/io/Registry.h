@@ -94,9 +94,9 @@ struct FieldInfo {
   std::string name;
   // `object` is the eng::Component* for components, the io::Asset* for assets, the T* for structs.
   std::function<bool(void* object, const Data& value, LoadContext& ctx)> read;
-  // For a field whose value follows from the written value alone (numbers, text, vectors, colours, enums
-  // and lists of them), set only for those: the value read ahead of time (null when reading it reports a
-  // fault), and setting the field to a value so read, as `read` would.
+  // For a field whose value follows from the written value alone and is worth reading ahead (vectors,
+  // colours, enums, lists of plain values), set only for those: the value read ahead of time (null when
+  // reading it reports a fault), and setting the field to a value so read, as `read` would.
   std::function<std::shared_ptr<const void>(const Data& value)> decode;
   std::function<void(void* object, const void* decoded)> assign;
 };
@@ -183,6 +183,10 @@ struct IsPlainValue
                          std::is_same_v<M, eng::Vec2> || std::is_same_v<M, eng::Vec3> ||
                          std::is_same_v<M, eng::Quat> || std::is_same_v<M, eng::Color>> {};
 template <class M> struct IsPlainValue<std::vector<M>> : IsPlainValue<M> {};
+// Those worth reading ahead: the ones read from an array or looked up by name. A number, flag or text
+// reads as fast as a value read ahead is copied.
+template <class M>
+constexpr bool kReadAhead = IsPlainValue<M>::value && !std::is_arithmetic_v<M> && !std::is_same_v<M, std::string>;
 
 template <class T>
 class TypeBuilder {
@@ -196,7 +200,7 @@ class TypeBuilder {
     FieldInfo& f = info_.fields.emplace_back();
     f.name = std::move(name);
     f.read = [member](void* obj, const Data& d, LoadContext& ctx) { return Codec<M>::Read(d, Self(obj)->*member, ctx); };
-    if constexpr (IsPlainValue<M>::value) {
+    if constexpr (kReadAhead<M>) {
       f.decode = [](const Data& d) -> std::shared_ptr<const void> {
         LoadContext scratch;
         auto value = std::make_shared<M>();

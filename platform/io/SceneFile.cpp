@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -42,7 +43,7 @@ struct ComponentPlan {
   const Data* enabled = nullptr;
   const TypeInfo* type = nullptr;  // null: not a registered component type
   // For each member of the entry, its field: &kReservedMember for the type and "enabled", null when unknown;
-  // and its value when the field could read it ahead of time.
+  // and its value when the field could read it ahead of time (no values when none could).
   std::vector<const FieldInfo*> fields;
   std::vector<std::shared_ptr<const void>> values;
 };
@@ -88,6 +89,7 @@ ComponentPlan PlanComponent(const Data& cd) {
     c.fields.push_back(f);
     c.values.push_back(f && f->decode ? f->decode(value) : nullptr);
   }
+  if (std::none_of(c.values.begin(), c.values.end(), [](const auto& v) { return v != nullptr; })) c.values = {};
   return c;
 }
 
@@ -273,7 +275,7 @@ struct Builder {
     for (size_t i = 0; i < members.size(); ++i) {
       const FieldInfo* f = c.fields[i];
       if (f == &kReservedMember) continue;
-      if (const void* value = c.values[i].get()) {
+      if (const void* value = i < c.values.size() ? c.values[i].get() : nullptr) {
         f->assign(static_cast<void*>(&component), value);
         continue;
       }
@@ -404,7 +406,10 @@ struct Builder {
     if (e.deferred) ctx.Error("\"deferred\" applies to prefab instances only");
     if (!e.name || !e.name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
     eng::GameObject* go = engine.CreateGameObjectIn(e.name->asString(), &scene, parent);
-    const std::string path = parent ? parentPath + "/" + go->name : go->name;
+    std::string path;
+    path.reserve(parentPath.size() + 1 + go->name.size());
+    if (parent) path.append(parentPath).append(1, '/');
+    path.append(go->name);
     ctx.objectPath = path;
     if (const Data* t = e.tag) {
       if (t->isString()) go->tag = t->asString();
