@@ -92,9 +92,15 @@ void LoadContext::RunDeferred() {
   auto paths = std::move(objectPaths_);
   deferred_.clear();
   objectPaths_.clear();
+  // The work of one object path is contiguous (DeferredAt adds a path when it changes), so each path moves
+  // in once.
+  size_t current = paths.size();
   for (auto& d : work) {
-    objectPath = paths[d.objectPath];
-    field = d.field;
+    if (d.objectPath != current) {
+      current = d.objectPath;
+      objectPath = std::move(paths[current]);
+    }
+    field = std::move(d.field);
     if (d.fn) {
       d.fn(*this);
       continue;
@@ -518,17 +524,24 @@ bool InvokeCall(const PersistentCall& call) {
 bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext& ctx) {
   if (!d.isObject()) { ctx.Error("expected a call {target, component, method, arg}"); return false; }
   bool ok = true;
-  for (auto& [k, v] : d.members())
-    if (k != "target" && k != "component" && k != "method" && k != "arg") {
+  const Data *target = nullptr, *component = nullptr, *method = nullptr, *arg = nullptr;
+  for (auto& [k, v] : d.members()) {
+    if (k == "target") target = &v;
+    else if (k == "component") component = &v;
+    else if (k == "method") method = &v;
+    else if (k == "arg") arg = &v;
+    else {
       ctx.Error("unknown member '" + k + "' of a call");
       ok = false;
     }
-  const Data* target = d.Get("target");
+  }
   if (!target || !target->isString()) { ctx.Error("a call needs a \"target\" object path"); return false; }
-  out.component = d.GetString("component");
-  out.method = d.GetString("method");
+  if (component && component->isString()) out.component = component->asString();
+  else out.component.clear();
+  if (method && method->isString()) out.method = method->asString();
+  else out.method.clear();
   if (out.component.empty() || out.method.empty()) { ctx.Error("a call needs \"component\" and \"method\""); return false; }
-  if (const Data* a = d.Get("arg")) ok = ReadArg(*a, out.arg, ctx) && ok;
+  if (arg) ok = ReadArg(*arg, out.arg, ctx) && ok;
   // Check the operation exists at load time so a typo in a scene fails the load, not the click.
   if (out.component != "GameObject") {
     const TypeInfo* t = Registry::Global().Find(out.component);
