@@ -43,8 +43,9 @@ class DataFolder {
   bool Write(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
   // Writes `bytes` unless the file holds them already (then it is left alone, modification time and all).
   // The bytes written or found are remembered: asking again with the same bytes costs one look at the file
-  // while nothing has changed it (same inode, size and modification time). For caches that are written
-  // again and again with what they hold.
+  // while nothing has changed it (same inode, size and modification time). A file not there yet is placed
+  // new (PlaceNewFile) rather than renamed over. For caches that are written again and again with what
+  // they hold.
   bool WriteIfChanged(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
   // Adds `bytes` at the end of the file (created if needed). For logs: not atomic, a crash may cut the
   // last line short, but nothing written before is lost.
