@@ -201,6 +201,12 @@ struct Player::Memory {
   // The requested levels not yet completed, sorted (asked several times a look).
   std::vector<int> pending;
 
+  // The level being played, read once a look: only the player's own actions run the game's code
+  // between two frames, and each of them forgets it.
+  bool lookOpen = false;
+  bool levelKnown = false;
+  int level = -1;
+
   // Found by walking the hierarchy, so kept while it has not moved: the task list on a level root and
   // the colliders of the body the thumbs steer.
   const eng::GameObject* tasksRoot = nullptr;
@@ -244,10 +250,16 @@ int Player::TaskNumber() const {
 }
 
 int Player::CurrentLevel() const {
+  Memory& m = *memory_;
+  if (m.lookOpen && m.levelKnown) return m.level;
   eng::Store* store = engine_.TryService<eng::Store>();
-  if (!store || !store->HasKey(Keys::CurrentLevel)) return -1;
-  return store->GetInt(Keys::CurrentLevel);
+  const int level = store && store->HasKey(Keys::CurrentLevel) ? store->GetInt(Keys::CurrentLevel) : -1;
+  m.level = level;
+  m.levelKnown = m.lookOpen;
+  return level;
 }
+
+void Player::Acted() { memory_->levelKnown = false; }
 
 bool Player::Wanted(int level) const {
   return std::binary_search(memory_->pending.begin(), memory_->pending.end(), level);
@@ -293,6 +305,7 @@ void Player::AnswerAdvert() {
       SetIntent("watch the " + what + " to its end");
       if (!a.watching) sdk::adsim::AdSim::Of(engine_).Watch(a.id);
     }
+    Acted();
     // Sitting through an advert is progress: the game is waiting for it.
     NoteProgress();
     return;
@@ -353,6 +366,11 @@ Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
 void Player::Tick() {
   eng::Engine::Scope scope(engine_);
   Memory& m = *memory_;
+  struct Look {
+    Memory& m;
+    explicit Look(Memory& memory) : m(memory) { m.lookOpen = true; m.levelKnown = false; }
+    ~Look() { m.lookOpen = m.levelKnown = false; }
+  } look(m);
   double now = engine_.time().unscaledTime;
 
   // A reload of the same scene reuses nothing of the old one: its first root object is gone.
@@ -405,6 +423,7 @@ bool Player::Press(const SeenButton& button, std::string what) {
   if (now - m.lastPressAt < kBetweenPresses) return false;
   m.lastPressAt = now;
   Outcome done = hands_.Press(button.path);
+  Acted();
   if (!done) {
     ++m.fruitless[button.path];
     return false;
@@ -514,6 +533,7 @@ void Player::AnswerDialog() {
   if (std::string product = hands_.PendingPurchase(); !product.empty()) {
     SetIntent("close the purchase sheet", product);
     hands_.CancelPurchase();
+    Acted();
     return;
   }
   std::vector<Hands::Dialog> dialogs = hands_.Dialogs();
@@ -526,6 +546,7 @@ void Player::AnswerDialog() {
     ++result_.popups[d.text.substr(0, d.text.find(": "))];
     hands_.AnswerPopup(d.buttons.size() > 1 ? 1 : 0);
   }
+  Acted();
 }
 
 void Player::ActMenu(const std::vector<SeenButton>& buttons) {

@@ -110,6 +110,8 @@ class Player {
   void OnNewScene();
 
   int CurrentLevel() const;
+  // After an action of the player's: what the look read of the game may have changed.
+  void Acted();
   // The task list of the level being played and its current task number (-1 when there is none).
   TaskHandeler* Tasks() const;
   int TaskNumber() const;
