@@ -201,6 +201,10 @@ struct Player::Memory {
   // The requested levels not yet completed, sorted (asked several times a look).
   std::vector<int> pending;
 
+  // The advert requests known to be answered: every id up to this one.
+  eng::Ref<AdsManager> adsSeen;
+  uint64_t answeredThrough = 0;
+
   // The level being played, read once a look: only the player's own actions run the game's code
   // between two frames, and each of them forgets it.
   bool lookOpen = false;
@@ -330,6 +334,25 @@ void Player::OnNewScene() {
   if (scene && scene->buildIndex == Scenes::MainMenu) m.leaving = false;
 }
 
+bool Player::AdvertPending(const AdsManager& ads) const {
+  // Request ids only grow and an answered request stays answered, so only those after the newest one
+  // known to end a run of answered requests are looked at, newest first.
+  Memory& m = *memory_;
+  if (m.adsSeen.get() != &ads) {  // another manager (a Ref is null once its manager is gone)
+    m.adsSeen = const_cast<AdsManager*>(&ads);
+    m.answeredThrough = 0;
+  }
+  uint64_t oldestPending = 0, newest = 0;
+  const auto& requests = ads.requests();
+  for (auto it = requests.rbegin(); it != requests.rend() && it->id > m.answeredThrough; ++it) {
+    newest = std::max(newest, it->id);
+    if (it->result == AdRequestResult::Pending) oldestPending = it->id;
+  }
+  if (oldestPending) m.answeredThrough = oldestPending - 1;
+  else if (newest) m.answeredThrough = newest;
+  return oldestPending != 0;
+}
+
 Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
   // System dialogs and full-screen adverts cover whatever the scene shows; a network advert lies above
   // every canvas, the maker's own full-screen adverts included.
@@ -337,9 +360,7 @@ Screen Player::Classify(const std::vector<SeenButton>& buttons) const {
   if (sdk::adsim::AdSim::Of(engine_).FullScreenShowing()) return Screen::Advert;
   for (const crosspromo::ScreenInHouseAdvert& a : crosspromo::InHouseOnScreen(engine_))
     if (a.fullScreen) return Screen::InHouseAdvert;
-  if (AdsManager* ads = AdsManager::Instance())
-    for (const AdRequest& r : ads->requests())
-      if (r.result == AdRequestResult::Pending) return Screen::Advert;
+  if (AdsManager* ads = AdsManager::Instance(); ads && AdvertPending(*ads)) return Screen::Advert;
   const eng::Scene* scene = engine_.activeScene();
   if (!scene) return Screen::Loading;
   if (scene->buildIndex == Scenes::Splash) return Screen::Splash;

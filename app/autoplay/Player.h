@@ -25,6 +25,7 @@ class GameObject;
 class Scene;
 }  // namespace eng
 
+class AdsManager;
 class TaskHandeler;
 
 namespace autoplay {
@@ -95,6 +96,7 @@ class Player {
   struct Memory;
 
   Screen Classify(const std::vector<SeenButton>& buttons) const;
+  bool AdvertPending(const AdsManager& ads) const;
   void Act(const std::vector<SeenButton>& seen);
   void ActMenu(const std::vector<SeenButton>& buttons);
   void ActLevel(const std::vector<SeenButton>& buttons);
