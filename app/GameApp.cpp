@@ -52,23 +52,46 @@ GameApp::~GameApp() {
   engine_.reset();
 }
 
-std::string GameApp::FindAssetsDir(const std::string& argv0) {
+namespace {
+
+// The executable's own tree first: an installed prefix keeps them in share/lifesim/ beside bin/, a build
+// tree lies inside the source tree; the working directory only when neither has them. Empty when none has.
+std::string SearchAssetsDir(const std::string& argv0, const std::filesystem::path& cwd) {
   namespace fs = std::filesystem;
-  // The executable's own tree first: an installed prefix keeps them in share/lifesim/ beside bin/, a
-  // build tree lies inside the source tree; the working directory only when neither has them.
   std::vector<fs::path> starts;
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
   if (!ec) starts.push_back(exe.parent_path());
   else if (!argv0.empty()) starts.push_back(fs::absolute(argv0, ec).parent_path());
-  starts.push_back(fs::current_path(ec));
+  starts.push_back(cwd);
   for (const fs::path& start : starts)
     for (fs::path p = start; !p.empty(); p = p.parent_path()) {
       for (fs::path assets : {p / "share" / "lifesim" / "assets", p / "assets"})
         if (fs::exists(assets / "scenes" / "build.json", ec)) return assets.string();
       if (p == p.root_path()) break;
     }
-  return "assets";
+  return {};
+}
+
+}  // namespace
+
+std::string GameApp::FindAssetsDir(const std::string& argv0) {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  // The answer depends only on where the executable and the working directory are: a process that boots
+  // many sessions searches once. A miss is not kept, so assets that appear later are found then.
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, std::string> found;
+  std::pair<std::string, std::string> key{argv0, cwd.string()};
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = found.find(key); it != found.end()) return it->second;
+  }
+  std::string dir = SearchAssetsDir(argv0, cwd);
+  if (dir.empty()) return "assets";
+  std::lock_guard lock(mutex);
+  found.emplace(std::move(key), dir);
+  return dir;
 }
 
 bool GameApp::Boot(std::string& error) {
