@@ -2,6 +2,7 @@
 // The engine's internal state, shared by its implementation files (Engine.cpp: construction, the frame
 // loop and the application; EngineLifecycle.cpp: objects and their hooks; EngineRoutines.cpp;
 // EnginePhysics.cpp: trigger pairs; EngineScenes.cpp: scene operations). Not for use outside the engine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,10 +85,19 @@ struct Engine::Impl {
   struct TriggerStep {
     std::vector<Collider*> colliders;
     std::vector<const ColliderShape*> shapes;  // each collider's own, valid until handlers run
-    std::vector<Rigidbody*> bodies;
+    // What the pairs were found from, beside the list and the shapes.
+    struct Input {
+      uint64_t shapeStamp = 0;
+      Rigidbody* body = nullptr;
+      bool isTrigger = false;
+      friend bool operator==(const Input&, const Input&) = default;
+    };
+    std::vector<Input> inputs;
+    bool pairsKnown = false;  // `pairs` were found from `colliders` and `inputs`
     std::vector<std::pair<float, uint32_t>> byLowX;  // (low x of the box, collider), sorted
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
     std::vector<std::pair<Collider*, Collider*>> now, before, sortedNow;  // before, sortedNow: sorted copies
+    // enter and exit go back empty; stay keeps its references for the next step's stays
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
   } triggerStep;
   std::vector<FrameHook> hooks;

@@ -50,42 +50,37 @@ void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase)
     }
   }
 }
-}  // namespace
 
-void Engine::RunPhysics(float /*dt*/) {
-  Impl& I = *impl_;
-  Impl::TriggerStep& T = I.triggerStep;
-  // Handlers may enable and disable colliders: the step works on the list as it was.
-  T.colliders = I.colliders;
+// The overlapping (trigger, collider) pairs of the step's colliders, as indices, in the order the full
+// scan in registration order would take them. (A template: the step's state is private to the engine.)
+template <class Step>
+void FindTriggerPairs(Step& T) {
   const std::vector<Collider*>& cols = T.colliders;
   const size_t n = cols.size();
-  T.shapes.resize(n);
-  T.bodies.resize(n);
   T.byLowX.clear();
   float widest = 0;
-  // The shapes stay where the colliders keep them: no handler runs before the pairs are found.
   for (size_t i = 0; i < n; ++i) {
-    const ColliderShape& s = cols[i]->currentShape(&T.bodies[i]);
-    T.shapes[i] = &s;
+    const ColliderShape& s = *T.shapes[i];
     if (std::isnan(s.lo.x) || std::isnan(s.hi.x)) continue;  // overlaps nothing
     widest = std::max(widest, s.broadHi.x - s.broadLo.x);
     T.byLowX.emplace_back(s.broadLo.x, static_cast<uint32_t>(i));
   }
   std::sort(T.byLowX.begin(), T.byLowX.end());
-  // An ordered pair (trigger i, collider j) counts as the full scan in registration order would take it:
-  // trigger pairs once (lower index first), never two colliders of one object or of one body.
+  // An ordered pair (trigger i, collider j) counts as the full scan would take it: trigger pairs once
+  // (lower index first), never two colliders of one object or of one body.
   T.pairs.clear();
+  auto bodyOf = [&](uint32_t i) { return T.inputs[i].body; };
   auto consider = [&](uint32_t i, uint32_t j) {
     Collider* a = cols[i];
     Collider* b = cols[j];
     if (!a->isTrigger || b->gameObject() == a->gameObject()) return;
     if (b->isTrigger && j < i) return;
-    if (T.bodies[i] && T.bodies[i] == T.bodies[j]) return;
+    if (bodyOf(i) && bodyOf(i) == bodyOf(j)) return;
     if (ColliderShape::Overlap(*T.shapes[i], *T.shapes[j])) T.pairs.emplace_back(i, j);
   };
   // Only pairs with a body can touch: each collider with a body looks up the boxes that meet its own.
   for (auto [lowX, i] : T.byLowX) {
-    if (!T.bodies[i]) continue;
+    if (!bodyOf(i)) continue;
     const ColliderShape& s = *T.shapes[i];
     // Boxes that meet this one start at most `widest` before it (with a margin for the subtraction's rounding).
     float start = lowX - widest - 1e-4f * (1 + std::fabs(lowX) + widest);
@@ -93,7 +88,7 @@ void Engine::RunPhysics(float /*dt*/) {
     auto from = std::lower_bound(T.byLowX.begin(), T.byLowX.end(), std::pair<float, uint32_t>(start, 0));
     for (auto k = from; k != T.byLowX.end() && k->first <= s.broadHi.x; ++k) {
       uint32_t j = k->second;
-      if (j == i || (T.bodies[j] && j < i)) continue;  // two bodies: met once, from the lower index
+      if (j == i || (bodyOf(j) && j < i)) continue;  // two bodies: met once, from the lower index
       const ColliderShape& o = *T.shapes[j];
       if (s.broadLo.x > o.broadHi.x || s.broadLo.y > o.broadHi.y || s.broadHi.y < o.broadLo.y ||
           s.broadLo.z > o.broadHi.z || s.broadHi.z < o.broadLo.z)
@@ -103,16 +98,56 @@ void Engine::RunPhysics(float /*dt*/) {
     }
   }
   std::sort(T.pairs.begin(), T.pairs.end());
+}
+
+// Whether the kept references name these pairs, in this order.
+bool SamePairs(const std::vector<std::pair<Ref<Collider>, Ref<Collider>>>& kept,
+               const std::vector<std::pair<Collider*, Collider*>>& pairs) {
+  if (kept.size() != pairs.size()) return false;
+  for (size_t k = 0; k < pairs.size(); ++k)
+    if (kept[k].first.get() != pairs[k].first || kept[k].second.get() != pairs[k].second) return false;
+  return true;
+}
+}  // namespace
+
+void Engine::RunPhysics(float /*dt*/) {
+  Impl& I = *impl_;
+  Impl::TriggerStep& T = I.triggerStep;
+  // Handlers may enable and disable colliders: the step works on the list as it was. The pairs depend on
+  // the list, each collider's shape, body and trigger flag, and nothing else: while those are the last
+  // step's, so are the pairs.
+  bool same = T.pairsKnown && T.colliders == I.colliders;
+  if (!same) T.colliders = I.colliders;
+  const std::vector<Collider*>& cols = T.colliders;
+  const size_t n = cols.size();
+  T.shapes.resize(n);
+  T.inputs.resize(n);
+  // The shapes stay where the colliders keep them: no handler runs before the pairs are found.
+  for (size_t i = 0; i < n; ++i) {
+    Impl::TriggerStep::Input in;
+    T.shapes[i] = &cols[i]->currentShape(&in.body);
+    in.shapeStamp = cols[i]->shapeStamp();
+    in.isTrigger = cols[i]->isTrigger;
+    same = same && T.inputs[i] == in;
+    T.inputs[i] = in;
+  }
+  if (!same) FindTriggerPairs(T);
+  T.pairsKnown = true;
   T.now.clear();
   for (auto [i, j] : T.pairs) T.now.emplace_back(cols[i], cols[j]);
 
   // Enter, stay and exit in the order the pairs were found; membership by sorted copies. Mostly the pairs
   // are the last step's, in the same order: all of them stay, and nothing needs sorting.
-  // The lists are the step's own while handlers run, and go back emptied for the next step to reuse.
+  // The lists are the step's own while handlers run, and go back for the next step to reuse.
   auto enter = std::move(T.enter), stay = std::move(T.stay), exit = std::move(T.exit);
   if (T.now == I.contacts) {
-    for (auto& p : T.now) stay.emplace_back(p.first, p.second);
+    // The references taken for the last step's stays serve again while they name the same pairs.
+    if (!SamePairs(stay, T.now)) {
+      stay.clear();
+      for (auto& p : T.now) stay.emplace_back(p.first, p.second);
+    }
   } else {
+    stay.clear();
     T.before = I.contacts;
     std::sort(T.before.begin(), T.before.end());
     T.sortedNow = T.now;
@@ -129,11 +164,12 @@ void Engine::RunPhysics(float /*dt*/) {
       SendTrigger(*a, b, phase);
       if (a && b) SendTrigger(*b, a, phase);
     }
-    list.clear();
   };
   deliver(enter, TriggerPhase::Enter);
   deliver(stay, TriggerPhase::Stay);
   deliver(exit, TriggerPhase::Exit);
+  enter.clear();
+  exit.clear();
   T.enter = std::move(enter);
   T.stay = std::move(stay);
   T.exit = std::move(exit);

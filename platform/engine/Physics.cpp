@@ -1,6 +1,7 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,13 @@ namespace {
 template <class T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Unique in the process: each thread counts in a range of its own (2^40 stamps), without a shared counter.
+uint64_t NewShapeStamp() {
+  static std::atomic<uint64_t> threads{0};
+  thread_local uint64_t next = (threads.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+  return ++next;
 }
 
 // Box against box, the broad phase compares what the exact test compares. A sphere's box is a hair larger
@@ -65,6 +73,7 @@ const ColliderShape& Collider::currentShape(Rigidbody** body) const {
   shape_ = worldShape();
   Widen(shape_);
   shapeKnown_ = true;
+  shapeStamp_ = NewShapeStamp();
   return shape_;
 }
 

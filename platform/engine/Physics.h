@@ -34,6 +34,8 @@ class Collider : public Component {
   // With `body`, also attachedRigidbody(), kept while those are the same transforms and the engine's
   // components have not changed.
   const ColliderShape& currentShape(Rigidbody** body = nullptr) const;
+  // Changes (to a number no collider had before) whenever currentShape() takes the shape anew.
+  uint64_t shapeStamp() const { return shapeStamp_; }
   Rigidbody* attachedRigidbody() const;
   void OnEnable() override;
   void OnDisable() override;
@@ -53,6 +55,7 @@ class Collider : public Component {
   mutable Vec3 shapeCenter_, shapeDimensions_;
   mutable ColliderShape shape_;
   mutable bool shapeKnown_ = false;
+  mutable uint64_t shapeStamp_ = 0;
   mutable Rigidbody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
   mutable bool bodyKnown_ = false;

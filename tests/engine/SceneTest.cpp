@@ -579,6 +579,49 @@ TEST_F(TriggerTest, NextStepSeesBodiesAddedToAndRemovedFromParents) {
   EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Wheel"}));
 }
 
+// Nothing moves between these steps: a change that is not a placement must still reach the next step, and
+// a destroyed collider's stays end with it (a new collider is not mistaken for it).
+TEST_F(TriggerTest, NextStepSeesChangesWhileNothingMoves) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& zone, GameObject& body)> change;
+    std::vector<std::string> heard;  // by the zone, in the step after the change
+  };
+  const std::vector<Case> cases = {
+      {"trigger flag off", [](GameObject& zone, GameObject&) { zone.GetComponent<BoxCollider>()->isTrigger = false; },
+       {"exit:Player"}},
+      {"collider off and on",
+       [](GameObject& zone, GameObject&) {
+         zone.GetComponent<BoxCollider>()->SetEnabled(false);
+         zone.GetComponent<BoxCollider>()->SetEnabled(true);
+       },
+       {"enter:Player"}},
+      {"body replaced at once",
+       [this](GameObject&, GameObject& body) {
+         e.DestroyImmediate(&body);
+         MakeBody("Other", true, {0, 0, 0});
+       },
+       {"enter:Other"}},
+  };
+  const double step = e.time().fixedDeltaTime;
+  for (const Case& c : cases) {
+    auto* zone = e.CreateGameObject("zone");
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* probe = zone->AddComponent<TriggerProbe>();
+    auto* body = MakeBody("Player", true, {0, 0, 0});
+    e.Step(step);
+    e.Step(step);
+    EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Player", "stay"})) << c.what;
+    probe->events.clear();
+    c.change(*zone, *body);
+    e.Step(step);
+    EXPECT_EQ(probe->events, c.heard) << c.what;
+    e.DestroyImmediate(zone);
+    for (GameObject* o = e.Find("Player"); o; o = e.Find("Player")) e.DestroyImmediate(o);
+    for (GameObject* o = e.Find("Other"); o; o = e.Find("Other")) e.DestroyImmediate(o);
+  }
+}
+
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
   Engine e;
   Engine::Scope scope(e);
