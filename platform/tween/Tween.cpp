@@ -155,17 +155,20 @@ struct TweenService::Impl {
 };
 
 TweenService::TweenService() : impl_(std::make_unique<Impl>()) {}
-TweenService::~TweenService() = default;
+
+TweenService::~TweenService() {
+  if (engine_) engine_->RemoveFrameHook(hook_);
+}
 
 TweenService& TweenService::For(Engine& engine) {
   if (auto* s = engine.TryService<TweenService>()) return *s;
-  auto s = std::make_shared<TweenService>();
-  std::weak_ptr<TweenService> weak = s;
-  engine.InstallService<TweenService>(s);
-  engine.AddFrameHook(FramePhase::AfterUpdate, [weak, &engine] {
-    if (auto live = weak.lock()) live->Update(engine.time().deltaTime, engine.time().unscaledDeltaTime);
+  TweenService& s = engine.InstallService<TweenService>(std::make_shared<TweenService>());
+  // The hook lives as long as the service (the engine's, gone before it).
+  s.engine_ = &engine;
+  s.hook_ = engine.AddFrameHook(FramePhase::AfterUpdate, [&s, &engine] {
+    s.Update(engine.time().deltaTime, engine.time().unscaledDeltaTime);
   });
-  return *s;
+  return s;
 }
 
 Tween TweenService::Add(std::shared_ptr<TweenData> t) {

@@ -88,6 +88,8 @@ class TweenService {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  Engine* engine_ = nullptr;  // with the frame hook that updates this service (set by For)
+  int hook_ = 0;
 };
 
 // The Ease and LoopType enums, so scene data can name them.

@@ -406,12 +406,11 @@ AdSim::AdSim() : state_(std::make_shared<State>()) {
   state_->engine = &e;
   state_->queue = e.mainThread();
   state_->owner = this;
-  e.AddFrameHook(eng::FramePhase::EndOfFrame, [weak = std::weak_ptr<State>(state_)] {
-    if (auto st = weak.lock()) Tick(*st);
-  });
+  // The hook lives as long as the simulation (a service of the engine, gone before it).
+  tickHook_ = e.AddFrameHook(eng::FramePhase::EndOfFrame, [st = state_.get()] { Tick(*st); });
 }
 
-AdSim::~AdSim() = default;
+AdSim::~AdSim() { state_->engine->RemoveFrameHook(tickHook_); }
 
 AdSim& AdSim::Get() { return eng::Engine::Current().EnsureService<AdSim>(); }
 

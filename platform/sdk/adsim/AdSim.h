@@ -255,6 +255,7 @@ class AdSim {
 
  private:
   std::shared_ptr<State> state_;
+  int tickHook_ = 0;
 };
 
 }  // namespace sdk::adsim
