@@ -90,7 +90,6 @@ struct Engine::Impl {
       uint64_t shapeStamp = 0;
       Rigidbody* body = nullptr;
       bool isTrigger = false;
-      friend bool operator==(const Input&, const Input&) = default;
     };
     std::vector<Input> inputs;
     bool pairsKnown = false;  // `pairs` were found from `colliders` and `inputs`

@@ -124,12 +124,14 @@ void Engine::RunPhysics(float /*dt*/) {
   T.inputs.resize(n);
   // The shapes stay where the colliders keep them: no handler runs before the pairs are found.
   for (size_t i = 0; i < n; ++i) {
-    Impl::TriggerStep::Input in;
-    T.shapes[i] = &cols[i]->currentShape(&in.body);
-    in.shapeStamp = cols[i]->shapeStamp();
-    in.isTrigger = cols[i]->isTrigger;
-    same = same && T.inputs[i] == in;
-    T.inputs[i] = in;
+    Rigidbody* body = nullptr;
+    T.shapes[i] = &cols[i]->currentShape(&body);
+    // Field by field, in place: a whole record put together on the stack and read back at once stalls.
+    Impl::TriggerStep::Input& in = T.inputs[i];
+    const uint64_t stamp = cols[i]->shapeStamp();
+    const bool trigger = cols[i]->isTrigger;
+    same = same && in.shapeStamp == stamp && in.body == body && in.isTrigger == trigger;
+    in = {stamp, body, trigger};
   }
   if (!same) FindTriggerPairs(T);
   T.pairsKnown = true;
