@@ -1,6 +1,7 @@
 #include "platform/engine/Math.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng {
 
@@ -55,12 +56,36 @@ Vec3 Quat::eulerAngles() const {
   return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
 
-Quat Quat::LookRotation(Vec3 f) {
+namespace {
+Quat ComputeLookRotation(Vec3 f) {
   Vec3 d = f.normalized();
-  if (d.magnitude() < 1e-6f) return identity();
+  if (d.magnitude() < 1e-6f) return Quat::identity();
   float yaw = std::atan2(d.x, d.z) * kRad2Deg;
   float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRad2Deg;
-  return Euler({pitch, yaw, 0});
+  return Quat::Euler({pitch, yaw, 0});
+}
+
+// The last few directions asked on this thread and their turns: cameras and pointers face a still target
+// frame after frame, and most asks repeat one of them. Matched bit for bit, so the answer is the same.
+struct LookMemo {
+  static constexpr int kSize = 8;
+  Vec3 in[kSize];
+  Quat out[kSize];
+  int used = 0, next = 0;
+};
+thread_local LookMemo tLookMemo;
+}  // namespace
+
+Quat Quat::LookRotation(Vec3 f) {
+  LookMemo& m = tLookMemo;
+  for (int k = 0; k < m.used; ++k)
+    if (std::memcmp(&m.in[k], &f, sizeof f) == 0) return m.out[k];
+  Quat q = ComputeLookRotation(f);
+  m.in[m.next] = f;
+  m.out[m.next] = q;
+  m.next = (m.next + 1) % LookMemo::kSize;
+  if (m.used < LookMemo::kSize) ++m.used;
+  return q;
 }
 
 float Quat::Angle(Quat a, Quat b) {

@@ -20,8 +20,9 @@ Transform::World Transform::world() const {
 
 void Transform::SetPosition(Vec3 world) {
   if (!parent_) { localPosition = world; return; }
-  Vec3 rel = parent_->rotation().inverse() * (world - parent_->position());
-  Vec3 s = parent_->lossyScale();
+  const World p = parent_->world();  // the parent's rotation(), position() and lossyScale() in one walk
+  Vec3 rel = p.rotation.inverse() * (world - p.position);
+  Vec3 s = p.scale;
   localPosition = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
 }
 
@@ -32,8 +33,15 @@ void Transform::SetRotation(Quat world) { localRotation = parent_ ? parent_->rot
 Vec3 Transform::lossyScale() const { return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale) : localScale; }
 
 void Transform::LookAt(Vec3 p) {
-  Vec3 d = p - position();
-  if (d.magnitude() > 1e-6f) SetRotation(Quat::LookRotation(d));
+  if (!parent_) {
+    Vec3 d = p - localPosition;
+    if (d.magnitude() > 1e-6f) localRotation = Quat::LookRotation(d);
+    return;
+  }
+  // position() and SetRotation() from one walk up the parents.
+  const World parent = parent_->world();
+  Vec3 d = p - parent.TransformPoint(localPosition);
+  if (d.magnitude() > 1e-6f) localRotation = parent.rotation.inverse() * Quat::LookRotation(d);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -94,9 +102,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   for (Transform* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
-  Vec3 wp = position();
-  Quat wr = rotation();
-  Vec3 ws = lossyScale();
+  const World w = world();
+  Vec3 wp = w.position;
+  Quat wr = w.rotation;
+  Vec3 ws = w.scale;
   GameObject* go = gameObject();
   ++go->engine().structureVersion_;
   Detach();
