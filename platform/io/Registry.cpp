@@ -1,5 +1,6 @@
 #include "platform/io/Registry.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -314,6 +315,17 @@ std::shared_ptr<Asset> ReadAssetRef(const Data& d, std::type_index type, LoadCon
   return a;
 }
 
+void MemberField(const std::string& field, const std::string& member, std::string& out) {
+  if (field.empty()) out.assign(member);
+  else out.assign(field).append(1, '.').append(member);
+}
+
+void ElementField(const std::string& field, size_t index, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  out.assign(field).append(1, '[').append(digits, end).append(1, ']');
+}
+
 bool Codec<std::vector<bool>>::Read(const Data& d, std::vector<bool>& out, LoadContext& ctx) {
   if (d.isNull()) { out.clear(); return true; }
   if (!Expect(d.isArray(), d, "an array", ctx)) return false;
@@ -418,7 +430,7 @@ bool Registry::ReadFields(const TypeInfo& type, void* object, const Data& member
     bool skip = false;
     for (auto& r : reserved) skip = skip || r == key;
     if (skip) continue;
-    ctx.field = outer.empty() ? key : outer + "." + key;
+    MemberField(outer, key, ctx.field);
     const FieldInfo* f = type.FindField(key);
     if (!f) {
       ctx.Error("unknown field of " + type.name);

@@ -392,6 +392,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   }
 };
 
+// Set `out` to "<field>.<member>" (or the member alone at the top) and "<field>[<index>]", reusing its room.
+void MemberField(const std::string& field, const std::string& member, std::string& out);
+void ElementField(const std::string& field, size_t index, std::string& out);
+
 template <class T>
 struct Codec<std::vector<T>> {
   static bool Read(const Data& d, std::vector<T>& out, LoadContext& ctx);
@@ -408,9 +412,9 @@ bool Codec<std::vector<T>>::Read(const Data& d, std::vector<T>& out, LoadContext
   out.clear();
   out.resize(d.items().size());  // addresses stay put from here on, so deferred references can bind
   bool ok = true;
-  std::string field = ctx.field;
+  const std::string field = ctx.field;
   for (size_t i = 0; i < out.size(); ++i) {
-    ctx.field = field + "[" + std::to_string(i) + "]";
+    ElementField(field, i, ctx.field);
     if constexpr (std::is_same_v<T, bool>) {
       bool b = false; ok = Codec<bool>::Read(d.items()[i], b, ctx) && ok; out[i] = b;
     } else {

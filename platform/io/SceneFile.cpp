@@ -279,9 +279,7 @@ struct Builder {
         f->assign(static_cast<void*>(&component), value);
         continue;
       }
-      const std::string& key = members[i].first;
-      if (outer.empty()) ctx.field = key;
-      else ctx.field = outer + "." + key;
+      MemberField(outer, members[i].first, ctx.field);
       if (!f) {
         ctx.Error("unknown field of " + c.type->name);
         ok = false;
