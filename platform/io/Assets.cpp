@@ -6,10 +6,11 @@ namespace io {
 
 bool SafeAssetPath(const std::string& p) {
   if (p.empty() || p[0] == '/' || p.find('\0') != std::string::npos) return false;
+  const std::string_view path = p;
   size_t start = 0;
-  while (start <= p.size()) {
-    size_t slash = p.find('/', start);
-    std::string seg = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view seg = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (seg == "..") return false;
     if (slash == std::string::npos) break;
     start = slash + 1;
