@@ -167,12 +167,18 @@ const std::vector<SeenButton>& SeeButtons(eng::Engine& engine) {
   Seen& seenNow = engine.EnsureService<Seen>();
   if (seenNow.list == list.generation) return seenNow.buttons;
   seenNow.list = list.generation;
+  // Filled in place: the texts keep their room from one list to the next.
   std::vector<SeenButton>& out = seenNow.buttons;
-  out.clear();
-  for (const eng::ButtonInfo& info : list.items) {
-    SeenButton seen;
+  out.resize(list.items.size());
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const eng::ButtonInfo& info = list.items[i];
+    SeenButton& seen = out[i];
     seen.path = info.path;
     seen.label = info.label;
+    seen.method.clear();
+    seen.arg = io::Arg();
+    seen.role = Role::Unknown;
+    seen.number = -1;
     // The first call with a purpose decides; sounds and effects wired before it do not.
     for (const io::PersistentCall& call : info.button->onClick.calls) {
       int number = -1;
@@ -186,7 +192,6 @@ const std::vector<SeenButton>& SeeButtons(eng::Engine& engine) {
     }
     // A store purchase costs real money: never part of playing through.
     if (info.button->gameObject()->GetComponent<sdk::iap::IAPButton>()) seen.role = Role::Avoid;
-    out.push_back(std::move(seen));
   }
   return out;
 }

@@ -3,24 +3,43 @@
 namespace eng {
 
 namespace {
+constexpr size_t GroupOf(uint32_t size) {
+  switch (size) {
+    case 1: return 0;
+    case 4: return 1;
+    case 8: return 2;
+    case 12: return 3;
+    case 16: return 4;
+    case 24: return 5;
+    case 40: return 6;
+    default: return 7;
+  }
+}
+
 template <size_t N, class Group>
 bool SameAll(const Group& group) {
-  for (const auto& k : group)
-    if (std::memcmp(k.at, k.bytes, N) != 0) return false;
+  for (const auto* k : group)
+    if (std::memcmp(k->at, k->bytes, N) != 0) return false;
   return true;
 }
 }  // namespace
 
+void KeptValues::Group() const {
+  for (auto& group : groups_) group.clear();
+  for (const Kept& k : kept_) groups_[GroupOf(k.size)].push_back(&k);
+  grouped_ = true;
+}
+
 bool KeptValues::Same() const {
-  static_assert(GroupOf(1) == 0 && GroupOf(4) == 1 && GroupOf(8) == 2 && GroupOf(12) == 3 && GroupOf(16) == 4 &&
-                GroupOf(24) == 5 && GroupOf(40) == 6);
-  if (!SameAll<1>(groups_[0]) || !SameAll<4>(groups_[1]) || !SameAll<8>(groups_[2]) || !SameAll<12>(groups_[3]) ||
-      !SameAll<16>(groups_[4]) || !SameAll<24>(groups_[5]) || !SameAll<40>(groups_[6]))
+  if (!grouped_) Group();
+  if (!SameAll<1>(groups_[GroupOf(1)]) || !SameAll<4>(groups_[GroupOf(4)]) || !SameAll<8>(groups_[GroupOf(8)]) ||
+      !SameAll<12>(groups_[GroupOf(12)]) || !SameAll<16>(groups_[GroupOf(16)]) ||
+      !SameAll<24>(groups_[GroupOf(24)]) || !SameAll<40>(groups_[GroupOf(40)]))
     return false;
-  for (const Kept& k : groups_[7])
-    if (std::memcmp(k.at, k.bytes, k.size) != 0) return false;
-  for (const auto& [text, copy] : texts_)
-    if (*text != copy) return false;
+  for (const Kept* k : groups_[7])
+    if (std::memcmp(k->at, k->bytes, k->size) != 0) return false;
+  for (const KeptText& t : texts_)
+    if (t.at->size() != t.size || std::memcmp(t.at->data(), textBytes_.data() + t.offset, t.size) != 0) return false;
   return true;
 }
 

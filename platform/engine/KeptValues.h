@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace eng {
@@ -15,29 +14,46 @@ namespace eng {
 // current, and compare only while it still is.
 class KeptValues {
  public:
-  template <class T> void Keep(const T& field) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= kRange);
-    const auto* at = reinterpret_cast<const unsigned char*>(&field);
-    Kept k;
-    // A value right after the last one kept (the next field of the same object) extends its range.
-    if (std::vector<Kept>& group = groups_[lastGroup_]; !group.empty() && group.back().at + group.back().size == at &&
-                                                        group.back().size + sizeof(T) <= kRange) {
-      k = group.back();
-      group.pop_back();
-    } else {
-      k.at = at;
-      k.size = 0;
-    }
-    std::memcpy(k.bytes + k.size, at, sizeof(T));
-    k.size += sizeof(T);
-    lastGroup_ = GroupOf(k.size);
-    groups_[lastGroup_].push_back(k);
+  KeptValues() = default;
+  // A copy groups its own ranges again; a move takes the groups with the ranges they point into.
+  KeptValues(const KeptValues& other) : kept_(other.kept_), texts_(other.texts_), textBytes_(other.textBytes_) {}
+  KeptValues& operator=(const KeptValues& other) {
+    if (this != &other) *this = KeptValues(other);
+    return *this;
   }
-  void Keep(const std::string& text) { texts_.emplace_back(&text, text); }
+  KeptValues(KeptValues&&) noexcept = default;
+  KeptValues& operator=(KeptValues&&) noexcept = default;
+
+  template <class T> void Keep(const T& field) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(sizeof(T) <= kRange);
+    const auto* at = reinterpret_cast<const unsigned char*>(&field);
+    grouped_ = false;
+    // A value right after the last one kept (the next field of the same object) extends its range.
+    if (!kept_.empty()) {
+      Kept& last = kept_.back();
+      if (last.at + last.size == at && last.size + sizeof(T) <= kRange) {
+        std::memcpy(last.bytes + last.size, at, sizeof(T));
+        last.size += sizeof(T);
+        return;
+      }
+    }
+    Kept& k = kept_.emplace_back();
+    k.at = at;
+    k.size = sizeof(T);
+    std::memcpy(k.bytes, at, sizeof(T));
+  }
+  void Keep(const std::string& text) {
+    texts_.push_back({&text, static_cast<uint32_t>(textBytes_.size()), static_cast<uint32_t>(text.size())});
+    textBytes_ += text;
+  }
+  // Whether every value kept still holds the same bytes.
   bool Same() const;
   void Clear() {
-    for (auto& group : groups_) group.clear();
+    kept_.clear();
     texts_.clear();
+    textBytes_.clear();
+    grouped_ = false;
   }
 
  private:
@@ -47,22 +63,19 @@ class KeptValues {
     uint32_t size;
     unsigned char bytes[kRange];
   };
-  // Ranges grouped by size, so that each group compares with a size the compiler knows.
-  static constexpr size_t GroupOf(uint32_t size) {
-    switch (size) {
-      case 1: return 0;
-      case 4: return 1;
-      case 8: return 2;
-      case 12: return 3;
-      case 16: return 4;
-      case 24: return 5;
-      case 40: return 6;
-      default: return 7;
-    }
-  }
-  std::array<std::vector<Kept>, 8> groups_;
-  size_t lastGroup_ = 0;
-  std::vector<std::pair<const std::string*, std::string>> texts_;
+  std::vector<Kept> kept_;
+  // The ranges grouped by size at the first comparison, so that each group compares with a size the
+  // compiler knows.
+  void Group() const;
+  mutable std::array<std::vector<const Kept*>, 8> groups_;
+  mutable bool grouped_ = false;
+  // Texts are copied one after another into one buffer, which keeps its room.
+  struct KeptText {
+    const std::string* at;
+    uint32_t offset, size;
+  };
+  std::vector<KeptText> texts_;
+  std::string textBytes_;
 };
 
 }  // namespace eng

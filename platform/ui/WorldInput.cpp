@@ -197,8 +197,9 @@ const ButtonList& ListButtons(Engine& engine) {
   p.structure = engine.structureVersion();
   p.read.Clear();
   ++p.list.generation;
+  // Filled in place: the texts keep their room from one list to the next.
   std::vector<ButtonInfo>& out = p.list.items;
-  out.clear();
+  size_t n = 0;
   p.above.clear();
   // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
   for (const ScreenElement* e : layout.buttons()) {
@@ -219,13 +220,17 @@ const ButtonList& ListButtons(Engine& engine) {
     }
     Vec2 point;
     if (!Check(layout, *b, point, false)) continue;
-    ButtonInfo info{b, go.path(), {}};
+    if (n == out.size()) out.emplace_back();
+    ButtonInfo& info = out[n++];
+    info.button = b;
+    info.path = go.path();
+    info.label.clear();
     if (Text* t = go.GetComponentInChildren<Text>()) {
       info.label = t->text;
       p.read.Keep(t->text);
     }
-    out.push_back(std::move(info));
   }
+  out.resize(n);
   return p.list;
 }
 
