@@ -205,11 +205,13 @@ struct Player::Memory {
   eng::Ref<AdsManager> adsSeen;
   uint64_t answeredThrough = 0;
 
-  // The level being played, read once a look: only the player's own actions run the game's code
-  // between two frames, and each of them forgets it.
+  // The level being played and its task list, read once a look: only the player's own actions run the
+  // game's code between two frames, and each of them forgets them.
   bool lookOpen = false;
-  bool levelKnown = false;
+  bool levelKnown = false, tasksKnown = false;
   int level = -1;
+  TaskHandeler* tasks = nullptr;
+  void Forget() { levelKnown = tasksKnown = false; }
 
   // Found by walking the hierarchy, so kept while it has not moved: the task list on a level root and
   // the colliders of the body the thumbs steer.
@@ -235,17 +237,20 @@ Player::Player(eng::Engine& engine, PlayOptions options)
 Player::~Player() = default;
 
 TaskHandeler* Player::Tasks() const {
+  Memory& m = *memory_;
+  if (m.lookOpen && m.tasksKnown) return m.tasks;
+  m.tasks = nullptr;
+  m.tasksKnown = m.lookOpen;
   LevelHandeler* level = LevelHandeler::InstanceLevelH.get();
   if (!level) return nullptr;
   eng::GameObject* root = EntryOf(level->AllLevels, CurrentLevel());
   if (!root || !root->activeInHierarchy()) return nullptr;
-  Memory& m = *memory_;
   if (root != m.tasksRoot || m.tasksStructure != engine_.structureVersion()) {
     m.tasksRoot = root;
     m.tasksStructure = engine_.structureVersion();
     m.tasksOfRoot = root->GetComponent<TaskHandeler>();
   }
-  return m.tasksOfRoot;
+  return m.tasks = m.tasksOfRoot;
 }
 
 int Player::TaskNumber() const {
@@ -263,7 +268,7 @@ int Player::CurrentLevel() const {
   return level;
 }
 
-void Player::Acted() { memory_->levelKnown = false; }
+void Player::Acted() { memory_->Forget(); }
 
 bool Player::Wanted(int level) const {
   return std::binary_search(memory_->pending.begin(), memory_->pending.end(), level);
@@ -389,8 +394,14 @@ void Player::Tick() {
   Memory& m = *memory_;
   struct Look {
     Memory& m;
-    explicit Look(Memory& memory) : m(memory) { m.lookOpen = true; m.levelKnown = false; }
-    ~Look() { m.lookOpen = m.levelKnown = false; }
+    explicit Look(Memory& memory) : m(memory) {
+      m.lookOpen = true;
+      m.Forget();
+    }
+    ~Look() {
+      m.lookOpen = false;
+      m.Forget();
+    }
   } look(m);
   double now = engine_.time().unscaledTime;
 
