@@ -22,7 +22,8 @@ class Transform;
 class Collider;
 
 // Which per-frame hooks a component type overrides; computed at creation so the engine only calls those.
-enum ComponentHooks : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4 };
+// kHookTrigger: any of the trigger notifications (the rest are skipped when a pair is told).
+enum ComponentHooks : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookTrigger = 8 };
 
 // Dense ids of component classes (0: none), so that finding a component by type compares small numbers
 // instead of walking type_info chains. An id names the class a component was created as.
@@ -48,6 +49,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
 
   template <class T> T* GetComponent() const;
+  // Which per-frame and trigger hooks its class overrides (ComponentHooks).
+  uint8_t hooks() const { return hooks_; }
   // The id of the class this component was created as (0 when it was made outside MakeComponent).
   uint16_t typeId() const { return typeId_; }
 
@@ -139,6 +142,11 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
+  using TriggerHandler = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler>)
+    h |= kHookTrigger;
   return h;
 }
 

@@ -39,8 +39,10 @@ void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase)
     comps = heapCopy.data();
   }
   const size_t count = all.size();
-  for (size_t k = 0; k < count; ++k) comps[k] = all[k].get();
-  for (size_t k = 0; k < count; ++k) {
+  size_t told = 0;  // those whose class has a trigger handler
+  for (size_t k = 0; k < count; ++k)
+    if (all[k]->hooks() & kHookTrigger) comps[told++] = all[k].get();
+  for (size_t k = 0; k < told; ++k) {
     Component* c = comps[k];
     if (!c->isActiveAndEnabled() || c->destroyRequested() || !other) continue;
     switch (phase) {

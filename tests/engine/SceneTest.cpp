@@ -622,6 +622,24 @@ TEST_F(TriggerTest, NextStepSeesChangesWhileNothingMoves) {
   }
 }
 
+// Only classes with a trigger handler are told, and a handler a class inherits counts as its own.
+struct InheritsProbe : TriggerProbe {};
+struct Deaf : Component {
+  void Update() override {}
+};
+TEST_F(TriggerTest, HandlersInheritedFromABaseAreTold) {
+  EXPECT_TRUE(eng::HooksOf<TriggerProbe>() & eng::kHookTrigger);
+  EXPECT_TRUE(eng::HooksOf<InheritsProbe>() & eng::kHookTrigger);
+  EXPECT_FALSE(eng::HooksOf<Deaf>() & eng::kHookTrigger);
+  auto* zone = e.CreateGameObject("zone");
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  zone->AddComponent<Deaf>();
+  auto* probe = zone->AddComponent<InheritsProbe>();
+  MakeBody("Player", true, {0, 0, 0});
+  e.Step(e.time().fixedDeltaTime);
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Player"}));
+}
+
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
   Engine e;
   Engine::Scope scope(e);
