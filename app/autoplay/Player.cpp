@@ -160,7 +160,7 @@ struct Player::Memory {
   // the streamed sub-scenes) meets them, with their paths; found again when the hierarchy moves or a
   // trigger flag is written.
   struct Marker {
-    eng::GameObject* object;
+    eng::GameObject* object = nullptr;
     std::string path;
     std::vector<eng::Collider*> colliders;
     // Where to walk to, kept while the trigger's centre and the placements above it stay.
@@ -784,7 +784,11 @@ std::vector<Player::Memory::Marker>& Player::Memory::Markers(eng::Engine& engine
     for (eng::Transform* child : go->transform().children()) stack.push_back(child->gameObject());
     for (const auto& c : go->components())
       if (auto* collider = eng::ComponentCast<eng::Collider>(c.get())) markerFlags.Keep(collider->isTrigger);
-    if (IsMarker(*go)) markers.push_back({go, go->path(), go->GetComponents<eng::Collider>()});
+    if (!IsMarker(*go)) continue;
+    Marker& marker = markers.emplace_back();
+    marker.object = go;
+    marker.path = go->path();
+    marker.colliders = go->GetComponents<eng::Collider>();
   }
   return markers;
 }

@@ -181,7 +181,9 @@ TEST_F(UiTest, ListButtonsSeesEveryWriteMadeSinceTheLastLook) {
     c.undo();
     EXPECT_EQ(shown(), both) << c.what << " undone";
   }
-  const int id = ScreenCovers::Of(e).Add({"banner", true, {}});
+  ScreenCover banner;
+  banner.name = "banner";
+  const int id = ScreenCovers::Of(e).Add(banner);
   EXPECT_EQ(shown(), Paths{});
   ScreenCovers::Of(e).Remove(id);
   EXPECT_EQ(shown(), both);
