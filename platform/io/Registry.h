@@ -91,9 +91,12 @@ ArgKind KindOf(const Arg& a);
 const char* ArgKindName(ArgKind k);
 
 struct FieldInfo {
+  using Read = std::function<bool(void* object, const Data& value, LoadContext& ctx)>;
+  FieldInfo() = default;
+  FieldInfo(std::string fieldName, Read reader) : name(std::move(fieldName)), read(std::move(reader)) {}
   std::string name;
   // `object` is the eng::Component* for components, the io::Asset* for assets, the T* for structs.
-  std::function<bool(void* object, const Data& value, LoadContext& ctx)> read;
+  Read read;
   // For a field whose value follows from the written value alone and is worth reading ahead (vectors,
   // colours, enums, lists of plain values), set only for those: the value read ahead of time (null when
   // reading it reports a fault), and setting the field to a value so read, as `read` would.
