@@ -17,9 +17,17 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 namespace {
+// Non-zero when two values of float fields differ in any bit; one test for all the fields, no branch each.
 template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+uint32_t DiffersInBits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+  constexpr size_t kWords = sizeof(T) / sizeof(uint32_t);
+  uint32_t x[kWords], y[kWords];
+  std::memcpy(x, &a, sizeof(T));
+  std::memcpy(y, &b, sizeof(T));
+  uint32_t d = 0;
+  for (size_t k = 0; k < kWords; ++k) d |= x[k] ^ y[k];
+  return d;
 }
 
 // Unique in the process: each thread counts in a range of its own (2^40 stamps), without a shared counter.
@@ -44,16 +52,20 @@ void Widen(ColliderShape& s) {
 }  // namespace
 
 const ColliderShape& Collider::currentShape(Rigidbody** body) const {
-  bool same = shapeKnown_ && SameBits(shapeCenter_, center) && SameBits(shapeDimensions_, dimensions());
-  size_t n = 0;
-  for (const Transform* t = &transform(); same && t; t = t->parent(), ++n) {
-    same = n < shapeInputs_.size();
-    if (!same) break;
-    const Placement& p = shapeInputs_[n];
-    same = p.transform == t && SameBits(p.position, t->localPosition) && SameBits(p.rotation, t->localRotation) &&
-           SameBits(p.scale, t->localScale);
+  bool same = shapeKnown_ && !DiffersInBits(shapeCenter_, center) && !DiffersInBits(shapeDimensions_, dimensions());
+  if (same) {
+    // The kept placements are this transform's and each parent's, in order, up to the root.
+    const Transform* t = &transform();
+    for (const Placement& p : shapeInputs_) {
+      if (p.transform != t || (DiffersInBits(p.position, t->localPosition) | DiffersInBits(p.rotation, t->localRotation) |
+                               DiffersInBits(p.scale, t->localScale))) {
+        same = false;
+        break;
+      }
+      t = t->parent();
+    }
+    same = same && !t;
   }
-  same = same && n == shapeInputs_.size();
   if (body) {
     const uint64_t version = gameObject()->engine().componentsVersion();
     if (!same || !bodyKnown_ || bodyVersion_ != version) {
