@@ -361,7 +361,13 @@ struct Builder {
   eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, const std::string& parentPath,
                           const NameScope* scope, int depth, bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
-    if (!p.entry->isObject()) { ctx.Error("an object entry must be a JSON object"); return nullptr; }
+    if (!p.entry->isObject()) {
+      // Named after the object that holds the entry: the context still names the last one read.
+      ctx.objectPath = parent ? parentPath : std::string();
+      ctx.field = parent ? "children" : "";
+      ctx.Error("an object entry must be a JSON object");
+      return nullptr;
+    }
     ReportUnknownMembers(p);
     const Entry& e = p.members;
     if (const Data* pf = e.prefab) {

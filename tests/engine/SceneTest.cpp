@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"enum number outside its values", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "mood": 7}]}]})", "7 is not a value of Mood"},
         BadCase{"dangling", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "other": "Nowhere"}]}]})", "dangling reference 'Nowhere'"},
         BadCase{"dangling with a type", R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Marker", "other": "X/Nowhere:Marker"}]}]}]})", "object 'X/Y' field 'other': dangling reference 'X/Nowhere:Marker'"},
+        BadCase{"child not an object", R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Marker", "value": 1}]}, 5]}]})", "Bad.json: object 'X' field 'children': an object entry must be a JSON object"},
+        BadCase{"root entry not an object", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": 1}]}, 5]})", "Bad.json: an object entry must be a JSON object"},
         BadCase{"unknown object member", R"({"objects": [{"name": "X", "colour": 1}]})", "field 'colour': unknown object member"},
         BadCase{"call target without the component", R"({"objects": [{"name": "Y"}, {"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "Y", "component": "Marker", "method": "Press"}]}]}]})", "object 'X' field 'onPress[0]': call target 'Y' has no Marker"},
         BadCase{"override of the position", R"({"objects": [{"prefab": "shine.json", "overrides": [{"path": "", "field": "position", "value": "up"}]}]})", "object 'Shine' field 'position': expected [x, y, z]"},
