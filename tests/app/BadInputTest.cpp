@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "platform/engine/Scene.h"
+#include "platform/sdk/adsim/AdSim.h"
 #include "platform/store/PrefsTool.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +127,22 @@ TEST_F(BadInputTest, MalformedNetworkProfileStopsStartUpNamingTheFileAndTheField
     EXPECT_NE(error.find(o.networksFile), std::string::npos) << error;
     EXPECT_NE(error.find(c.field), std::string::npos) << error;
     EXPECT_EQ(ReadAll(o.networksFile), c.text);
+  }
+}
+
+// Sessions of one process share the parsed profile only while its file stays the same.
+TEST_F(BadInputTest, NetworkProfileChangedBetweenSessionsIsReadAgain) {
+  app::Options o = OptionsIn("data");
+  o.networksFile = (root / "networks.json").string();
+  // Lengths differ: a rewrite of the same size within one tick of the file clock looks unchanged.
+  for (const char* country : {"DE", "BRA", "BRA"}) {
+    SCOPED_TRACE(country);
+    WriteAll(o.networksFile, std::string(R"({"country": ")") + country + R"("})");
+    app::GameApp game(o);
+    game.engine().log().SetEchoLevel(eng::LogLevel::Off);
+    std::string error;
+    ASSERT_TRUE(game.Boot(error)) << error;
+    EXPECT_EQ(sdk::adsim::AdSim::Of(game.engine()).profile().country, country);
   }
 }
 
