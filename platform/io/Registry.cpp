@@ -331,11 +331,14 @@ bool Codec<std::vector<bool>>::Read(const Data& d, std::vector<bool>& out, LoadC
   if (!Expect(d.isArray(), d, "an array", ctx)) return false;
   out.assign(d.size(), false);
   bool ok = true;
+  const std::string field = ctx.field;
   for (size_t i = 0; i < d.size(); ++i) {
+    ElementField(field, i, ctx.field);  // named as any list's element is
     bool b = false;
     ok = ReadBool(d.items()[i], b, ctx) && ok;
     out[i] = b;
   }
+  ctx.field = field;
   return ok;
 }
 

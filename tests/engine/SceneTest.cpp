@@ -25,6 +25,7 @@ struct Marker : Component {
   Ref<GameObject> other;
   Ref<Marker> peer;
   std::vector<int> numbers;
+  std::vector<bool> flags;
   io::EventList onPress;
   int pressed = 0;
   void Press() { ++pressed; }
@@ -48,7 +49,7 @@ void RegisterTestTypes() {
   io::RegisterEngineTypes(r);
   r.Enum<Mood>("Mood", {IO_ENUM_VALUES(Mood, Calm, Cross)});
   r.Component<Marker>("Marker")
-      IO_FIELDS(Marker, value, mood, label, other, peer, numbers, onPress)
+      IO_FIELDS(Marker, value, mood, label, other, peer, numbers, flags, onPress)
       IO_OPS(Marker, Press)
       .Op("Press", &Marker::PressWith);
 }
@@ -191,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"dangling with a type", R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Marker", "other": "X/Nowhere:Marker"}]}]}]})", "object 'X/Y' field 'other': dangling reference 'X/Nowhere:Marker'"},
         BadCase{"child not an object", R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Marker", "value": 1}]}, 5]}]})", "Bad.json: object 'X' field 'children': an object entry must be a JSON object"},
         BadCase{"root entry not an object", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "value": 1}]}, 5]})", "Bad.json: an object entry must be a JSON object"},
+        BadCase{"list element of the wrong type", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "numbers": [1, "two"]}]}]})", "object 'X' field 'numbers[1]'"},
+        BadCase{"flag in a list not a flag", R"({"objects": [{"name": "X", "components": [{"type": "Marker", "flags": [true, 2]}]}]})", "object 'X' field 'flags[1]'"},
         BadCase{"unknown object member", R"({"objects": [{"name": "X", "colour": 1}]})", "field 'colour': unknown object member"},
         BadCase{"call target without the component", R"({"objects": [{"name": "Y"}, {"name": "X", "components": [{"type": "Marker", "onPress": [{"target": "Y", "component": "Marker", "method": "Press"}]}]}]})", "object 'X' field 'onPress[0]': call target 'Y' has no Marker"},
         BadCase{"override of the position", R"({"objects": [{"prefab": "shine.json", "overrides": [{"path": "", "field": "position", "value": "up"}]}]})", "object 'Shine' field 'position': expected [x, y, z]"},
