@@ -26,7 +26,7 @@ std::shared_ptr<const T> DocumentCache::Cached(std::unordered_map<std::string, E
   Stamp stamp;
   bool stamped = StampOf(file, stamp);
   if (stamped) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_lock lock(mutex_);
     if (auto it = entries.find(file); it != entries.end() && it->second.stamp == stamp) return it->second.value;
   }
   // Read outside the lock: sessions starting together read different files at the same time.
@@ -35,7 +35,7 @@ std::shared_ptr<const T> DocumentCache::Cached(std::unordered_map<std::string, E
   std::shared_ptr<const T> shared = std::move(value);
   // A file that changed while it was read is kept under the stamp it had before, so it is read again.
   if (stamped) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock lock(mutex_);
     entries[file] = Entry<T>{stamp, shared};
   }
   return shared;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -45,7 +46,9 @@ class DocumentCache {
   template <class T, class Make>
   std::shared_ptr<const T> Cached(std::unordered_map<std::string, Entry<T>>& entries, const std::string& file,
                                   std::string& error, const Make& make);
-  std::mutex mutex_;
+  // Readers of sessions on many threads share the lock; only a file read for the first time (or again)
+  // takes it alone.
+  std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry<Data>> documents_;
   std::unordered_map<std::string, Entry<std::string>> files_;
 };

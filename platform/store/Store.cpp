@@ -109,6 +109,16 @@ const std::string& FreshFileImage() {
   return image;
 }
 
+// SQLite counts the memory it allocates under one process-wide lock, which the stores of sessions on
+// several threads then queue for; nothing here reads the count. Set before SQLite first starts.
+void ConfigureSqlite() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 bool Absent(const std::string& path) {
   std::error_code ec;
   return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
@@ -271,6 +281,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (ec) return fail(fmt::format("cannot create folder '{}': {}", parent.string(), ec.message()));
   }
 
+  ConfigureSqlite();
   const bool placed = PlaceFreshFile(file);
   auto store = std::make_unique<Store>();
   Impl& impl = *store->impl_;
