@@ -71,6 +71,23 @@ void BM_UnorderedMapRead(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapRead)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// What a level-0 session asks of its store: a fresh file, 21 writes of a dozen keys (some written again,
+// one string), and the close with its checkpoint. CPU time is the figure: the disk's wait is not.
+void BM_StoreSession(benchmark::State& state) {
+  static const char* const keys[] = {"Session", "Volume", "EnableAds", "OpneLevels", "CurrentLevel", "GotOriginals",
+                                     "OriginalResolutionWidth", "OriginalResolutionHeight", "SelectedShoes",
+                                     "ClothChange", "Score", "Score", "Score", "Score", "Score", "Score", "Score",
+                                     "Score", "OpneLevels", "EnableAds", "CurrentLevel"};
+  for (auto _ : state) {
+    BenchStore bench;
+    int n = 0;
+    for (const char* key : keys) bench.store().SetInt(key, ++n);
+    bench.store().SetString("RewardsCompletionDateTime", "2026-12-24 08:00:00");
+    if (!bench.store().lastWriteError().empty()) state.SkipWithError(bench.store().lastWriteError().c_str());
+  }
+}
+BENCHMARK(BM_StoreSession)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 // Disk syncs of this process, counted by standing in front of the C library's.

@@ -32,6 +32,10 @@ constexpr const char* kTable = "prefs";
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
+// A few dozen short rows: small pages make each commit's log frame and the checkpoint a quarter of the
+// default's size. Takes effect only on a file that holds nothing yet.
+constexpr const char* kPageSizeSql = "PRAGMA page_size = 1024";
+
 // One statement per kind of write.
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
@@ -94,6 +98,7 @@ const std::string& FreshFileImage() {
     std::string bytes;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kPageSizeSql, nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, kCreateTableSql, nullptr, nullptr, nullptr) == SQLITE_OK) {
       sqlite3_int64 size = 0;
       if (unsigned char* data = sqlite3_serialize(db, "main", &size, 0)) {
@@ -343,6 +348,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     // killed process loses nothing. NORMAL leaves the disk sync to checkpoints (Save, auto-checkpoint):
     // FULL would also survive power loss but costs an fsync per write, several times the write itself.
     // NORMAL is set first so that switching a fresh file to WAL does not sync a rollback journal too.
+    if (!hasTable) exec(kPageSizeSql);
     if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqliteError());
     std::string mode = placed ? "wal" : "";
     if (!placed) {
