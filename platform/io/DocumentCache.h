@@ -1,7 +1,14 @@
 #pragma once
 // Parsed documents (and the bytes of other asset files) shared by every session of the process. A file is
-// read and parsed once while it stays the same on disk (same size, modification time and inode); what is
-// kept is never changed afterwards, so sessions on any thread read it without locking.
+// read and parsed once while it stays the same on disk; what is kept is never changed afterwards, so
+// sessions on any thread read it without locking.
+//
+// A kept file is known unchanged by its stamp (size, modification and change times, inode), taken again
+// whenever the kernel's file notifications cannot vouch for it. Where they can (an absolute path with no
+// links on the way), the file and the folders on its path are watched: a file a notification names is
+// read again whatever its stamp; one of those folders moved or changed, or a lost notification, has every
+// kept file stamped again at its next use.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +16,8 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/io/Data.h"
 
@@ -16,6 +25,11 @@ namespace io {
 
 class DocumentCache {
  public:
+  DocumentCache();
+  ~DocumentCache();
+  DocumentCache(const DocumentCache&) = delete;
+  DocumentCache& operator=(const DocumentCache&) = delete;
+
   // The cache of this process (what the game's sessions share).
   static const std::shared_ptr<DocumentCache>& Process();
 
@@ -38,16 +52,56 @@ class DocumentCache {
     uint64_t inode = 0, device = 0;
     bool operator==(const Stamp&) const = default;
   };
-  static bool StampOf(const std::string& file, Stamp& out);
+  // The stamp of the regular file `file` (links followed); `link` tells whether the name is a link.
+  static bool StampOf(const std::string& file, Stamp& out, bool& link);
+
+  // The kernel's file notifications for the folders of kept files.
+  class Watch {
+   public:
+    ~Watch();
+    // Reads the notifications that have come: the number of times kept files may have changed so far.
+    // Files named by a notification are handed to `drop` first. False when the number cannot be trusted
+    // (another thread is reading them at this moment).
+    bool Changes(uint64_t& out, const std::function<void(const std::vector<std::string>&)>& drop);
+    // Watches `file` and the folders on its path (before its stamp is taken): true when a change to it
+    // will be notified.
+    bool Cover(const std::string& file);
+
+   private:
+    bool Open();
+    void Forget();
+    std::atomic<int> fd_{-1};
+    std::atomic<uint64_t> changes_{0};
+    std::atomic<int> readers_{0};
+    std::mutex mutex_;  // the maps below and opening
+    bool failed_ = false;
+    // Watched file or folder -> its watch.
+    std::unordered_map<std::string, int> paths_;
+    // What of a watch's notifications matter: all of a kept file's; of a folder's, those about itself and
+    // the names in it on the path of a kept file.
+    struct Interest {
+      std::string path;
+      bool file = false;
+      std::unordered_set<std::string> names;
+    };
+    void Unwatch(const std::string& path);
+    std::unordered_map<int, Interest> interests_;
+  };
+
+  // Never vouched for by the notifications.
+  static constexpr uint64_t kUnwatched = ~uint64_t{0};
   template <class T> struct Entry {
     Stamp stamp;
     std::shared_ptr<const T> value;
+    uint64_t checked = kUnwatched;  // the count of changes when it was last known unchanged
   };
+  // Forgets the kept copies of `files` (both kinds).
+  void Drop(const std::vector<std::string>& files);
   template <class T, class Make>
   std::shared_ptr<const T> Cached(std::unordered_map<std::string, Entry<T>>& entries, const std::string& file,
                                   std::string& error, const Make& make);
-  // Readers of sessions on many threads share the lock; only a file read for the first time (or again)
-  // takes it alone.
+  Watch watch_;
+  // Readers of sessions on many threads share the lock; only a file stamped again or read takes it alone.
   std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry<Data>> documents_;
   std::unordered_map<std::string, Entry<std::string>> files_;

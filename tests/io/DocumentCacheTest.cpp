@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace {
 
 class DocumentCacheTest : public ::testing::Test {
  protected:
-  std::string dir = ::testing::TempDir() + "/doccache_" + std::to_string(::getpid());
+  // In normal form, as the game's asset folder is: the kernel's notifications can vouch for what is in it.
+  std::string dir =
+      (std::filesystem::path(::testing::TempDir()) / ("doccache_" + std::to_string(::getpid()))).lexically_normal();
   std::shared_ptr<io::DocumentCache> cache = std::make_shared<io::DocumentCache>();
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -66,6 +69,85 @@ TEST_F(DocumentCacheTest, AChangedFileIsReadAgainAndAFailureIsNotKept) {
   ASSERT_TRUE(mended) << error;
   EXPECT_EQ(mended->GetInt("v"), 333);
   EXPECT_FALSE(cache->Get(dir + "/absent.json", error));
+}
+
+// Each way a kept file can come to hold something else, after the cache has vouched for it twice.
+TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    // Lays out the folder; the document is read at the returned path (relative to `dir`).
+    std::function<std::string(const std::string& root)> setUp;
+    // Makes the path lead to {"v": 2}.
+    std::function<void(const std::string& root)> change;
+  };
+  auto put = [](const std::string& file, const std::string& text) { std::ofstream(file) << text; };
+  const std::vector<Case> cases = {
+      {"rewritten in place", [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
+       [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 2})"); }},
+      {"replaced by a rename", [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
+       [&](const std::string& r) {
+         put(r + "/a/new.json", R"({"v": 2})");
+         fs::rename(r + "/a/new.json", r + "/a/p.json");
+       }},
+      {"its folder swapped for another",
+       [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
+       [&](const std::string& r) {
+         fs::create_directories(r + "/b");
+         put(r + "/b/p.json", R"({"v": 2})");
+         fs::rename(r + "/a", r + "/old");
+         fs::rename(r + "/b", r + "/a");
+       }},
+      {"written through another name",
+       [&](const std::string& r) {
+         put(r + "/a/p.json", R"({"v": 1})");
+         fs::create_directories(r + "/other");
+         fs::create_hard_link(r + "/a/p.json", r + "/other/same.json");
+         return "a/p.json";
+       },
+       [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2})"); }},
+      {"reached through a folder link that is pointed elsewhere",
+       [&](const std::string& r) {
+         put(r + "/a/p.json", R"({"v": 1})");
+         fs::create_directories(r + "/b");
+         put(r + "/b/p.json", R"({"v": 2})");
+         fs::create_directory_symlink(r + "/a", r + "/link");
+         return "link/p.json";
+       },
+       [&](const std::string& r) {
+         fs::remove(r + "/link");
+         fs::create_directory_symlink(r + "/b", r + "/link");
+       }},
+      {"a link to a file, pointed elsewhere",
+       [&](const std::string& r) {
+         put(r + "/a/p.json", R"({"v": 1})");
+         put(r + "/a/q.json", R"({"v": 2})");
+         fs::create_symlink(r + "/a/p.json", r + "/a/l.json");
+         return "a/l.json";
+       },
+       [&](const std::string& r) {
+         fs::remove(r + "/a/l.json");
+         fs::create_symlink(r + "/a/q.json", r + "/a/l.json");
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = dir + "/case" + std::to_string(n++);
+    fs::create_directories(root + "/a");
+    const std::string file = root + "/" + c.setUp(root);
+    io::DocumentCache fresh;
+    std::string error;
+    auto first = fresh.Get(file, error);
+    ASSERT_TRUE(first) << error;
+    ASSERT_EQ(fresh.Get(file, error), first) << "unchanged, the kept copy";
+    ASSERT_EQ(fresh.Get(file, error), first);
+    c.change(root);
+    auto after = fresh.Get(file, error);
+    ASSERT_TRUE(after) << error;
+    EXPECT_EQ(after->GetInt("v"), 2);
+    EXPECT_EQ(fresh.Get(file, error), after);
+  }
 }
 
 TEST_F(DocumentCacheTest, SessionsShareTheBytesOfOtherAssetFilesUntilTheFileChanges) {
