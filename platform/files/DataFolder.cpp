@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -197,6 +198,25 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes, Durability
   return Resolve(name, path, "write") && WritePath(path, name, bytes, durability, nullptr);
 }
 
+namespace {
+
+// Naming the file by its descriptor needs a privilege (CAP_DAC_READ_SEARCH) that naming it through /proc
+// does not; the descriptor is tried while it works, as it skips the lookup in /proc.
+bool NameUnnamedFile(int fd, const std::string& path) {
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+  }
+  if (::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, path.c_str(),
+               AT_SYMLINK_FOLLOW) != 0)
+    return false;
+  byDescriptor.store(false, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
 int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode) {
   std::string folder = fs::path(path).parent_path().string();
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
@@ -204,9 +224,7 @@ int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, boo
   struct stat st {};
   bool ok = (!exactMode || (::fstat(fd, &st) == 0 && ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0))) &&
             WriteAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
-  // Naming through /proc needs no privilege, unlike AT_EMPTY_PATH.
-  ok = ok && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, path.c_str(),
-                      AT_SYMLINK_FOLLOW) == 0;
+  ok = ok && NameUnnamedFile(fd, path);
   if (ok) return fd;
   int err = errno;
   ::close(fd);
