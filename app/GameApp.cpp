@@ -129,51 +129,16 @@ bool GameApp::Boot(std::string& error) {
   return true;
 }
 
-namespace {
-
-// A network profile file, parsed once per process while the file stays as it is (its bytes come from the
-// process's cache, which reads a changed file again). Errors read as Profile::Load's.
-bool LoadSharedProfile(const std::string& file, sdk::adsim::Profile& out, std::string& error) {
-  std::string why;
-  std::shared_ptr<const std::string> text = io::DocumentCache::Process()->Bytes(
-      file, why, [](const std::string& f, std::string& bytes, std::string& e) { return io::ReadFile(f, bytes, e); });
-  if (!text) {
-    error = "'" + file + "': " + why;
-    return false;
-  }
-  static std::mutex mutex;
-  static std::map<std::string, std::pair<std::shared_ptr<const std::string>, sdk::adsim::Profile>> parsed;
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = parsed.find(file); it != parsed.end() && it->second.first == text) {
-      out = it->second.second;
-      return true;
-    }
-  }
-  sdk::adsim::Profile profile;
-  if (!sdk::adsim::Profile::Parse(*text, profile, why)) {
-    error = "'" + file + "': " + why;
-    return false;
-  }
-  {
-    std::lock_guard lock(mutex);
-    parsed.insert_or_assign(file, std::make_pair(text, profile));
-  }
-  out = std::move(profile);
-  return true;
-}
-
-}  // namespace
-
 bool GameApp::LoadNetworkProfile(std::string& error) {
   auto& sim = sdk::adsim::AdSim::Of(*engine_);
   sim.Seed(options_.seed);
   std::string file = options_.networksFile.empty() ? options_.assetsDir + "/ads/networks.json" : options_.networksFile;
   if (options_.networksFile.empty() && !std::filesystem::exists(file)) return true;
+  // Parsed once per process while the file stays as it is.
   sdk::adsim::Profile profile;
   std::string why;
-  if (!LoadSharedProfile(file, profile, why)) {
-    error = "advertising network profile " + why;
+  if (!io::DocumentCache::Process()->Parsed(file, profile, why, sdk::adsim::Profile::Parse)) {
+    error = "advertising network profile '" + file + "': " + why;
     return false;
   }
   sim.SetProfile(std::move(profile));

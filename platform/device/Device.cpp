@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/io/Data.h"
+#include "platform/io/DocumentCache.h"
 #include "platform/io/File.h"
 #include "platform/io/Registry.h"
 
@@ -128,10 +129,10 @@ bool Device::LoadProfile(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  std::string text, why;
-  if (!io::ReadFile(path, text, why)) return fail(why);
+  // Sessions starting on the same profile parse it once.
+  std::string why;
   DeviceProfile p;
-  if (!DeviceProfile::Parse(text, p, why)) return fail(why);
+  if (!io::DocumentCache::Process()->Parsed(path, p, why, DeviceProfile::Parse)) return fail(why);
   ApplyProfile(p);
   return true;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/io/Data.h"
+#include "platform/io/File.h"
 
 namespace io {
 
@@ -45,6 +47,11 @@ class DocumentCache {
   using Reader = std::function<bool(const std::string& file, std::string& out, std::string& error)>;
   // The bytes of `file`, read by `read` unless an unchanged copy is cached (failures are not kept).
   std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error, const Reader& read);
+
+  // What `parse(bytes, out, error)` makes of the bytes of `file` (read by io::ReadFile), made once while
+  // the file stays as it is and copied out; false with the reason from reading or parsing in `error`.
+  template <class T, class Parse>
+  bool Parsed(const std::string& file, T& out, std::string& error, const Parse& parse);
 
  private:
   struct Stamp {
@@ -106,5 +113,30 @@ class DocumentCache {
   std::unordered_map<std::string, Entry<Data>> documents_;
   std::unordered_map<std::string, Entry<std::string>> files_;
 };
+
+template <class T, class Parse>
+bool DocumentCache::Parsed(const std::string& file, T& out, std::string& error, const Parse& parse) {
+  std::shared_ptr<const std::string> bytes = Bytes(
+      file, error, [](const std::string& f, std::string& text, std::string& why) { return ReadFile(f, text, why); });
+  if (!bytes) return false;
+  // Keyed by the bytes the cache handed out: the same pointer is the same file content.
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::shared_ptr<const std::string>, T>> made;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = made.find(file); it != made.end() && it->second.first == bytes) {
+      out = it->second.second;
+      return true;
+    }
+  }
+  T value;
+  if (!parse(*bytes, value, error)) return false;
+  {
+    std::lock_guard lock(mutex);
+    made.insert_or_assign(file, std::make_pair(bytes, value));
+  }
+  out = std::move(value);
+  return true;
+}
 
 }  // namespace io
