@@ -7,10 +7,21 @@
 
 namespace eng {
 
-Object::Object() : liveness_(new Liveness) { liveness_->object = this; }
+Object::Object() = default;
 Object::~Object() {
-  liveness_->object = nullptr;
-  liveness_->Release();
+  if (Liveness* l = liveness_.load(std::memory_order_acquire)) {
+    l->object = nullptr;
+    l->Release();
+  }
+}
+
+Liveness* Object::MakeLiveness() const {
+  auto* made = new Liveness;
+  made->object = const_cast<Object*>(this);
+  Liveness* expected = nullptr;
+  if (liveness_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+  delete made;  // another thread made it first
+  return expected;
 }
 
 void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {

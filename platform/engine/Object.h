@@ -28,12 +28,17 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  Liveness* liveness() const { return liveness_; }
+  // Made at the first reference: most objects never get one, and then cost no allocation for it.
+  Liveness* liveness() const {
+    Liveness* l = liveness_.load(std::memory_order_acquire);
+    return l ? l : MakeLiveness();
+  }
   // True once Destroy has been asked for; the object is still usable until the end of the frame.
   bool destroyRequested() const { return destroyRequested_; }
 
  private:
-  Liveness* liveness_;
+  Liveness* MakeLiveness() const;
+  mutable std::atomic<Liveness*> liveness_{nullptr};
 
  protected:
   friend class Engine;
