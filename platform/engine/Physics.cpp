@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -17,17 +19,29 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 namespace {
-// Non-zero when two values of float fields differ in any bit; one test for all the fields, no branch each.
-template <class T>
-uint32_t DiffersInBits(const T& a, const T& b) {
-  static_assert(sizeof(T) % sizeof(uint32_t) == 0);
-  constexpr size_t kWords = sizeof(T) / sizeof(uint32_t);
-  uint32_t x[kWords], y[kWords];
-  std::memcpy(x, &a, sizeof(T));
-  std::memcpy(y, &b, sizeof(T));
-  uint32_t d = 0;
-  for (size_t k = 0; k < kWords; ++k) d |= x[k] ^ y[k];
+// Non-zero when two values of float fields differ in any bit: the values are read as whole words and
+// compared with one test, without a branch or a copy per field.
+template <class T, size_t... Word>
+uint64_t DiffersInWords(const unsigned char* x, const unsigned char* y, std::index_sequence<Word...>) {
+  auto word = [](const unsigned char* p, size_t k) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * k, 8);
+    return w;
+  };
+  uint64_t d = (0 | ... | (word(x, Word) ^ word(y, Word)));
+  if constexpr (sizeof(T) % 8 != 0) {
+    uint32_t u, v;
+    std::memcpy(&u, x + sizeof(T) - 4, 4);
+    std::memcpy(&v, y + sizeof(T) - 4, 4);
+    d |= u ^ v;
+  }
   return d;
+}
+template <class T>
+uint64_t DiffersInBits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+  return DiffersInWords<T>(reinterpret_cast<const unsigned char*>(&a), reinterpret_cast<const unsigned char*>(&b),
+                           std::make_index_sequence<sizeof(T) / 8>());
 }
 
 // Unique in the process: each thread counts in a range of its own (2^40 stamps), without a shared counter.
@@ -55,7 +69,7 @@ const ColliderShape& Collider::currentShape(Rigidbody** body) const {
   bool same = shapeKnown_ && !DiffersInBits(shapeCenter_, center) && !DiffersInBits(shapeDimensions_, dimensions());
   if (same) {
     // The kept placements are this transform's and each parent's, in order, up to the root.
-    const Transform* t = &transform();
+    const Transform* t = &gameObject()->transform();
     for (const Placement& p : shapeInputs_) {
       if (p.transform != t || (DiffersInBits(p.position, t->localPosition) | DiffersInBits(p.rotation, t->localRotation) |
                                DiffersInBits(p.scale, t->localScale))) {
