@@ -188,41 +188,43 @@ bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds, doub
 }
 
 namespace {
-void DropRemovedHooks(std::vector<FrameHook>& hooks, bool& removed) {
-  std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
+void DropRemovedHooks(FrameHookLists& phases, bool& removed) {
+  for (auto& hooks : phases) std::erase_if(hooks, [](const FrameHook& h) { return !h.fn; });
   removed = false;
 }
 }  // namespace
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> fn) {
   int id = impl_->nextHookId++;
-  if (!fn) impl_->hooksRemoved = true;  // nothing to run: leaves with the removed ones
-  impl_->hooks.push_back({id, phase, fn ? std::make_unique<std::function<void()>>(std::move(fn)) : nullptr});
+  const auto p = static_cast<size_t>(phase);
+  if (p >= kFramePhases || !fn) return id;  // never runs
+  impl_->hooks[p].push_back({id, std::make_unique<std::function<void()>>(std::move(fn))});
   return id;
 }
 
 void Engine::RemoveFrameHook(int id) {
-  for (auto& h : impl_->hooks)
-    if (h.id == id) {
-      h.removed = true;
-      if (h.running == 0) h.fn.reset();
-      impl_->hooksRemoved = true;
-    }
+  for (auto& hooks : impl_->hooks)
+    for (auto& h : hooks)
+      if (h.id == id) {
+        h.removed = true;
+        if (h.running == 0) h.fn.reset();
+        impl_->hooksRemoved = true;
+      }
   if (impl_->hooksRunning == 0 && impl_->hooksRemoved) DropRemovedHooks(impl_->hooks, impl_->hooksRemoved);
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  auto& hooks = impl_->hooks;
+  auto& hooks = impl_->hooks[static_cast<size_t>(phase)];
   ++impl_->hooksRunning;
   for (size_t i = 0; i < hooks.size(); ++i)
-    if (hooks[i].phase == phase && hooks[i].fn) {
+    if (hooks[i].fn) {
       std::function<void()>* fn = hooks[i].fn.get();
       ++hooks[i].running;
       (*fn)();
       // The list only shrinks when no RunHooks is under way, so `i` is still this hook.
       if (--hooks[i].running == 0 && hooks[i].removed) hooks[i].fn.reset();
     }
-  if (--impl_->hooksRunning == 0 && impl_->hooksRemoved) DropRemovedHooks(hooks, impl_->hooksRemoved);
+  if (--impl_->hooksRunning == 0 && impl_->hooksRemoved) DropRemovedHooks(impl_->hooks, impl_->hooksRemoved);
 }
 
 void Engine::RunStarts() {

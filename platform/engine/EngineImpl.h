@@ -2,6 +2,7 @@
 // The engine's internal state, shared by its implementation files (Engine.cpp: construction, the frame
 // loop and the application; EngineLifecycle.cpp: objects and their hooks; EngineRoutines.cpp;
 // EnginePhysics.cpp: trigger pairs; EngineScenes.cpp: scene operations). Not for use outside the engine.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,12 +60,15 @@ struct SceneOp {
 
 struct FrameHook {
   int id;
-  FramePhase phase;
   // Apart from the list, so that a hook may add hooks (the list grows) while it runs.
   std::unique_ptr<std::function<void()>> fn;
   int running = 0;      // calls under way: a hook removed meanwhile is released when they return
   bool removed = false;
 };
+
+// The hooks by phase, each in the order they were added: a phase runs through only its own.
+inline constexpr size_t kFramePhases = static_cast<size_t>(FramePhase::Suspended) + 1;
+using FrameHookLists = std::array<std::vector<FrameHook>, kFramePhases>;
 
 struct Engine::Impl {
   std::vector<std::unique_ptr<GameObject>> objects;
@@ -99,7 +103,7 @@ struct Engine::Impl {
     // enter and exit go back empty; stay keeps its references for the next step's stays
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enter, stay, exit;
   } triggerStep;
-  std::vector<FrameHook> hooks;
+  FrameHookLists hooks;
   int hooksRunning = 0;  // RunHooks under way: the removed hooks leave the list when the outermost ends
   bool hooksRemoved = false;  // some hooks wait to leave the list
   int nextHookId = 1;

@@ -19,7 +19,7 @@ constexpr size_t GroupOf(uint32_t size) {
 template <size_t N, class Group>
 bool SameAll(const Group& group) {
   for (const auto* k : group)
-    if (std::memcmp(k->at, k->bytes, N) != 0) return false;
+    if (BytesDiffer<N>(k->at, k->bytes)) return false;
   return true;
 }
 }  // namespace

@@ -6,9 +6,34 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace eng {
+
+// Non-zero when the N bytes at `x` and `y` differ in any bit. They are read as whole words and compared
+// with one test, without a branch or a library call per value (N is known where it is asked).
+template <size_t N>
+uint64_t BytesDiffer(const unsigned char* x, const unsigned char* y) {
+  auto load = [](const unsigned char* p, auto word) {
+    std::memcpy(&word, p, sizeof(word));
+    return static_cast<uint64_t>(word);
+  };
+  uint64_t d = [&]<size_t... W>(std::index_sequence<W...>) {
+    return (uint64_t{0} | ... | (load(x + 8 * W, uint64_t{}) ^ load(y + 8 * W, uint64_t{})));
+  }(std::make_index_sequence<N / 8>());
+  constexpr size_t kTail = N / 8 * 8;
+  if constexpr (N % 8 >= 4) d |= load(x + kTail, uint32_t{}) ^ load(y + kTail, uint32_t{});
+  if constexpr (N % 4 >= 2) d |= load(x + N / 4 * 4, uint16_t{}) ^ load(y + N / 4 * 4, uint16_t{});
+  if constexpr (N % 2 == 1) d |= static_cast<uint64_t>(x[N - 1] ^ y[N - 1]);
+  return d;
+}
+// The same for two values of one type: whether they differ in any bit.
+template <class T>
+uint64_t BitsDiffer(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return BytesDiffer<sizeof(T)>(reinterpret_cast<const unsigned char*>(&a), reinterpret_cast<const unsigned char*>(&b));
+}
 
 // The values must outlive the copies: keep them together with the Engine::structureVersion that was
 // current, and compare only while it still is.

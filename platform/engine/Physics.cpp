@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
-#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/KeptValues.h"
 
 namespace eng {
 
@@ -19,31 +17,6 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 namespace {
-// Non-zero when two values of float fields differ in any bit: the values are read as whole words and
-// compared with one test, without a branch or a copy per field.
-template <class T, size_t... Word>
-uint64_t DiffersInWords(const unsigned char* x, const unsigned char* y, std::index_sequence<Word...>) {
-  auto word = [](const unsigned char* p, size_t k) {
-    uint64_t w;
-    std::memcpy(&w, p + 8 * k, 8);
-    return w;
-  };
-  uint64_t d = (0 | ... | (word(x, Word) ^ word(y, Word)));
-  if constexpr (sizeof(T) % 8 != 0) {
-    uint32_t u, v;
-    std::memcpy(&u, x + sizeof(T) - 4, 4);
-    std::memcpy(&v, y + sizeof(T) - 4, 4);
-    d |= u ^ v;
-  }
-  return d;
-}
-template <class T>
-uint64_t DiffersInBits(const T& a, const T& b) {
-  static_assert(sizeof(T) % sizeof(uint32_t) == 0 && std::is_trivially_copyable_v<T>);
-  return DiffersInWords<T>(reinterpret_cast<const unsigned char*>(&a), reinterpret_cast<const unsigned char*>(&b),
-                           std::make_index_sequence<sizeof(T) / 8>());
-}
-
 // Unique in the process: each thread counts in a range of its own (2^40 stamps), without a shared counter.
 uint64_t NewShapeStamp() {
   static std::atomic<uint64_t> threads{0};
@@ -66,13 +39,13 @@ void Widen(ColliderShape& s) {
 }  // namespace
 
 const ColliderShape& Collider::currentShape(Rigidbody** body) const {
-  bool same = shapeKnown_ && !DiffersInBits(shapeCenter_, center) && !DiffersInBits(shapeDimensions_, dimensions());
+  bool same = shapeKnown_ && !BitsDiffer(shapeCenter_, center) && !BitsDiffer(shapeDimensions_, dimensions());
   if (same) {
     // The kept placements are this transform's and each parent's, in order, up to the root.
     const Transform* t = &gameObject()->transform();
     for (const Placement& p : shapeInputs_) {
-      if (p.transform != t || (DiffersInBits(p.position, t->localPosition) | DiffersInBits(p.rotation, t->localRotation) |
-                               DiffersInBits(p.scale, t->localScale))) {
+      if (p.transform != t || (BitsDiffer(p.position, t->localPosition) | BitsDiffer(p.rotation, t->localRotation) |
+                               BitsDiffer(p.scale, t->localScale))) {
         same = false;
         break;
       }
