@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,12 +68,15 @@ void DocumentCache::Watch::Forget() {
   interests_.clear();
 }
 
-void DocumentCache::Watch::Unwatch(const std::string& path) {
-  auto it = paths_.find(path);
-  if (it == paths_.end()) return;
-  ::inotify_rm_watch(fd_.load(std::memory_order_relaxed), it->second);
-  interests_.erase(it->second);
-  paths_.erase(it);
+void DocumentCache::Watch::Unwatch(int wd, std::vector<std::string>& named) {
+  auto it = interests_.find(wd);
+  if (it == interests_.end()) return;
+  for (const std::string& file : it->second.files) {
+    paths_.erase(file);
+    named.push_back(file);
+  }
+  ::inotify_rm_watch(fd_.load(std::memory_order_relaxed), wd);
+  interests_.erase(it);
 }
 
 bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const std::vector<std::string>&)>& drop) {
@@ -103,10 +107,10 @@ bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const
       auto it = interests_.find(event->wd);
       if (it == interests_.end()) continue;  // a watch already given up
       const Interest& interest = it->second;
-      if (interest.file) {
-        // The file itself, through any of its names: read again. Moved or gone, its path is watched anew.
-        named.push_back(interest.path);
-        if (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) Unwatch(std::string(named.back()));
+      if (!interest.files.empty()) {
+        // The file itself, through any of its names: read again. Moved or gone, its paths are watched anew.
+        if (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) Unwatch(event->wd, named);
+        else named.insert(named.end(), interest.files.begin(), interest.files.end());
         continue;
       }
       if (event->len == 0) {
@@ -118,10 +122,10 @@ bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const
       const std::string path = interest.path == "/" ? "/" + name : interest.path + "/" + name;
       auto kept = paths_.find(path);
       auto keptInterest = kept == paths_.end() ? interests_.end() : interests_.find(kept->second);
-      if (keptInterest != interests_.end() && keptInterest->second.file) {
-        named.push_back(path);
+      if (keptInterest != interests_.end() && !keptInterest->second.files.empty()) {
         // The name now leads elsewhere, or nowhere: its new file is watched when it is read.
-        if (event->mask & (IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE)) Unwatch(path);
+        if (event->mask & (IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE)) Unwatch(kept->second, named);
+        else named.push_back(path);
       } else {
         reset = true;  // a folder on the path of kept files
       }
@@ -156,9 +160,8 @@ bool DocumentCache::Watch::Cover(const std::string& file) {
   };
   const int fileWatch = watch(file, kWatchMask);
   if (fileWatch < 0) return false;  // a link (not followed), gone, or no watches left
-  Interest& kept = interests_[fileWatch];
-  kept.path = file;
-  kept.file = true;
+  std::vector<std::string>& names = interests_[fileWatch].files;
+  if (std::find(names.begin(), names.end(), file) == names.end()) names.push_back(file);
   std::string name = file.substr(slash + 1);
   for (;;) {
     const int wd = watch(folder, kWatchMask | IN_ONLYDIR);

@@ -87,11 +87,12 @@ class DocumentCache {
     // What of a watch's notifications matter: all of a kept file's; of a folder's, those about itself and
     // the names in it on the path of a kept file.
     struct Interest {
-      std::string path;
-      bool file = false;
+      std::string path;                 // a folder's
+      std::vector<std::string> files;   // a kept file's names (one inode, one watch); empty for a folder
       std::unordered_set<std::string> names;
     };
-    void Unwatch(const std::string& path);
+    // Gives up the watch of a kept file, adding the names it had to `named` (watched again when read).
+    void Unwatch(int wd, std::vector<std::string>& named);
     std::unordered_map<int, Interest> interests_;
   };
 

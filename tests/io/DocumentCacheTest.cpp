@@ -80,6 +80,7 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
     std::function<std::string(const std::string& root)> setUp;
     // Makes the path lead to {"v": 2}.
     std::function<void(const std::string& root)> change;
+    const char* alsoKept = nullptr;  // another file read and kept before the change
   };
   auto put = [](const std::string& file, const std::string& text) { std::ofstream(file) << text; };
   const std::vector<Case> cases = {
@@ -105,7 +106,7 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
          fs::create_hard_link(r + "/a/p.json", r + "/other/same.json");
          return "a/p.json";
        },
-       [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2})"); }},
+       [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2})"); }, "other/same.json"},
       {"reached through a folder link that is pointed elsewhere",
        [&](const std::string& r) {
          put(r + "/a/p.json", R"({"v": 1})");
@@ -138,6 +139,9 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
     const std::string file = root + "/" + c.setUp(root);
     io::DocumentCache fresh;
     std::string error;
+    if (c.alsoKept) {
+      ASSERT_TRUE(fresh.Get(root + "/" + c.alsoKept, error)) << error;
+    }
     auto first = fresh.Get(file, error);
     ASSERT_TRUE(first) << error;
     ASSERT_EQ(fresh.Get(file, error), first) << "unchanged, the kept copy";
