@@ -13,10 +13,12 @@ namespace io {
 
 namespace {
 
-// Whatever can change a kept file or what its path leads to. Links are never followed: a path with a
-// link on the way is not watched at all.
-constexpr uint32_t kWatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
-                                IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+// What can change a kept file (through any of its names), and what can make a folder's names lead
+// elsewhere; a folder is not told of writes to the files in it, which their own watches see. Links are
+// never followed: a path with a link on the way is not watched at all.
+constexpr uint32_t kFileMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+constexpr uint32_t kFolderMask =
+    IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 // True when `folder` names itself: absolute, in normal form, and no link on the way.
 bool Canonical(const std::string& folder) {
@@ -114,7 +116,7 @@ bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const
         continue;
       }
       if (event->len == 0) {
-        reset = true;  // the folder itself moved, went or changed
+        reset = true;  // the folder itself moved or went
         continue;
       }
       const std::string name = event->name;
@@ -123,9 +125,7 @@ bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const
       auto kept = paths_.find(path);
       auto keptInterest = kept == paths_.end() ? interests_.end() : interests_.find(kept->second);
       if (keptInterest != interests_.end() && !keptInterest->second.files.empty()) {
-        // The name now leads elsewhere, or nowhere: its new file is watched when it is read.
-        if (event->mask & (IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE)) Unwatch(kept->second, named);
-        else named.push_back(path);
+        Unwatch(kept->second, named);  // the name now leads elsewhere, or nowhere: watched again when read
       } else {
         reset = true;  // a folder on the path of kept files
       }
@@ -158,13 +158,13 @@ bool DocumentCache::Watch::Cover(const std::string& file) {
     if (wd >= 0) paths_.emplace(path, wd);
     return wd;
   };
-  const int fileWatch = watch(file, kWatchMask);
+  const int fileWatch = watch(file, kFileMask);
   if (fileWatch < 0) return false;  // a link (not followed), gone, or no watches left
   std::vector<std::string>& names = interests_[fileWatch].files;
   if (std::find(names.begin(), names.end(), file) == names.end()) names.push_back(file);
   std::string name = file.substr(slash + 1);
   for (;;) {
-    const int wd = watch(folder, kWatchMask | IN_ONLYDIR);
+    const int wd = watch(folder, kFolderMask);
     if (wd < 0) return false;
     Interest& interest = interests_[wd];
     interest.path = folder;
