@@ -298,6 +298,12 @@ bool ReadObjectRef(const Data& d, LoadContext& ctx, LoadContext::Binder bind) {
   return true;
 }
 
+bool PrepareObjectRef(const Data& d, std::string& path) {
+  if (!d.isNull() && !d.isString()) return false;
+  path = d.isString() ? d.asString() : std::string();
+  return true;
+}
+
 eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
                                     const std::function<eng::Component*(eng::GameObject&)>& byStaticType) {
   object.BuildDeferredContent();  // a component of an object whose content is not made yet
@@ -536,6 +542,16 @@ bool InvokeCall(const PersistentCall& call) {
   return true;
 }
 
+namespace {
+// The target, once bound, must have the component the call names.
+void CheckTargetLater(PersistentCall& call, LoadContext& ctx) {
+  ctx.Defer([&call](LoadContext& c) {
+    if (call.target && call.component != "GameObject" && !call.target->GetComponentByName(call.component))
+      c.Error("call target '" + call.target->path() + "' has no " + call.component);
+  });
+}
+}  // namespace
+
 bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext& ctx) {
   if (!d.isObject()) { ctx.Error("expected a call {target, component, method, arg}"); return false; }
   bool ok = true;
@@ -573,15 +589,25 @@ bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext
     return false;
   }
   ok = Codec<eng::Ref<eng::GameObject>>::Read(*target, out.target, ctx) && ok;
-  ctx.Defer([&out](LoadContext& c) {
-    if (out.target && out.component != "GameObject" && !out.target->GetComponentByName(out.component))
-      c.Error("call target '" + out.target->path() + "' has no " + out.component);
-  });
+  CheckTargetLater(out, ctx);
   return ok;
 }
 
-bool Codec<EventList>::Read(const Data& d, EventList& out, LoadContext& ctx) {
-  return Codec<std::vector<PersistentCall>>::Read(d, out.calls, ctx);
+bool Codec<PersistentCall>::Prepare(const Data& d, Prepared& out) {
+  LoadContext scratch;  // what reading defers here is never run
+  if (!Read(d, out.call, scratch) || !scratch.ok()) return false;
+  for (auto& [k, v] : d.members())  // Read took the last "target", and found it a path
+    if (k == "target") out.target = v.asString();
+  return true;
+}
+
+bool Codec<PersistentCall>::Apply(const Prepared& p, PersistentCall& out, LoadContext& ctx) {
+  out.component = p.call.component;
+  out.method = p.call.method;
+  out.arg = p.call.arg;
+  Codec<eng::Ref<eng::GameObject>>::Apply(p.target, out.target, ctx);
+  CheckTargetLater(out, ctx);
+  return true;
 }
 
 }  // namespace io

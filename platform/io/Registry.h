@@ -97,11 +97,14 @@ struct FieldInfo {
   std::string name;
   // `object` is the eng::Component* for components, the io::Asset* for assets, the T* for structs.
   Read read;
-  // For a field whose value follows from the written value alone and is worth reading ahead (vectors,
-  // colours, enums, lists of plain values), set only for those: the value read ahead of time (null when
-  // reading it reports a fault), and setting the field to a value so read, as `read` would.
+  // For a field worth reading ahead, set only for those: the value read ahead of time from the written
+  // value alone (null when reading it reports a fault), and setting the field from a value so read, as
+  // `read` would. Plain values (vectors, colours, enums, lists of them) are read ahead whole; object
+  // references and calls are read ahead as far as the written value goes, and `assign` finishes them in
+  // the load (binding, checks), which then names the field in the context first (`assignUsesContext`).
   std::function<std::shared_ptr<const void>(const Data& value)> decode;
-  std::function<void(void* object, const void* decoded)> assign;
+  std::function<bool(void* object, const void* decoded, LoadContext& ctx)> assign;
+  bool assignUsesContext = false;
 };
 
 struct OpInfo {
@@ -190,6 +193,11 @@ template <class M> struct IsPlainValue<std::vector<M>> : IsPlainValue<M> {};
 // reads as fast as a value read ahead is copied.
 template <class M>
 constexpr bool kReadAhead = IsPlainValue<M>::value && !std::is_arithmetic_v<M> && !std::is_same_v<M, std::string>;
+// Types read in two steps: Codec<M>::Prepare takes from the written value what follows from it alone (false
+// when reading it would report a fault), once per document; Codec<M>::Apply finishes a value so prepared
+// in a load, as Codec<M>::Read would have read it there.
+template <class M, class = void> struct IsPrepared : std::false_type {};
+template <class M> struct IsPrepared<M, std::void_t<typename Codec<M>::Prepared>> : std::true_type {};
 
 template <class T>
 class TypeBuilder {
@@ -210,7 +218,21 @@ class TypeBuilder {
         if (!Codec<M>::Read(d, *value, scratch) || !scratch.ok()) return nullptr;
         return value;
       };
-      f.assign = [member](void* obj, const void* value) { Self(obj)->*member = *static_cast<const M*>(value); };
+      f.assign = [member](void* obj, const void* value, LoadContext&) {
+        Self(obj)->*member = *static_cast<const M*>(value);
+        return true;
+      };
+    } else if constexpr (IsPrepared<M>::value) {
+      using Prepared = typename Codec<M>::Prepared;
+      f.decode = [](const Data& d) -> std::shared_ptr<const void> {
+        auto value = std::make_shared<Prepared>();
+        if (!Codec<M>::Prepare(d, *value)) return nullptr;
+        return value;
+      };
+      f.assign = [member](void* obj, const void* value, LoadContext& ctx) {
+        return Codec<M>::Apply(*static_cast<const Prepared*>(value), Self(obj)->*member, ctx);
+      };
+      f.assignUsesContext = true;
     }
     return *this;
   }
@@ -368,6 +390,8 @@ bool ReadArg(const Data& d, Arg& out, LoadContext& ctx);
 // Binds an object reference (a path string, or null) once every object exists. `bind` gets the object
 // and the component type named after a ':' in the path ("Canvas/Panel:Image"), and reports its own errors.
 bool ReadObjectRef(const Data& d, LoadContext& ctx, LoadContext::Binder bind);
+// The path of an object reference as ReadObjectRef takes it (empty for none); false when it is no path.
+bool PrepareObjectRef(const Data& d, std::string& path);
 eng::Component* FindComponentByType(eng::GameObject& object, std::string_view typeName,
                                     const std::function<eng::Component*(eng::GameObject&)>& byStaticType);
 std::shared_ptr<Asset> ReadAssetRef(const Data& d, std::type_index type, LoadContext& ctx, bool& ok);
@@ -399,8 +423,36 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 void MemberField(const std::string& field, const std::string& member, std::string& out);
 void ElementField(const std::string& field, size_t index, std::string& out);
 
+// A list of a type read in two steps is read in two steps too.
+template <class T, bool = IsPrepared<T>::value>
+struct PreparedList {};
 template <class T>
-struct Codec<std::vector<T>> {
+struct PreparedList<T, true> {
+  using Prepared = std::vector<typename Codec<T>::Prepared>;
+  static bool Prepare(const Data& d, Prepared& out) {
+    if (d.isNull()) { out.clear(); return true; }
+    if (!d.isArray()) return false;
+    out.resize(d.items().size());
+    for (size_t i = 0; i < out.size(); ++i)
+      if (!Codec<T>::Prepare(d.items()[i], out[i])) return false;
+    return true;
+  }
+  static bool Apply(const Prepared& items, std::vector<T>& out, LoadContext& ctx) {
+    out.clear();
+    out.resize(items.size());  // addresses stay put from here on, so deferred references can bind
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (size_t i = 0; i < out.size(); ++i) {
+      ElementField(field, i, ctx.field);
+      ok = Codec<T>::Apply(items[i], out[i], ctx) && ok;
+    }
+    ctx.field = field;
+    return ok;
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> : PreparedList<T> {
   static bool Read(const Data& d, std::vector<T>& out, LoadContext& ctx);
 };
 template <>
@@ -430,8 +482,17 @@ bool Codec<std::vector<T>>::Read(const Data& d, std::vector<T>& out, LoadContext
 
 template <class T>
 struct Codec<eng::Ref<T>> {
-  static bool Read(const Data& d, eng::Ref<T>& out, LoadContext& ctx) {
-    return ReadObjectRef(d, ctx, [&out](eng::GameObject* go, std::string_view typeName, LoadContext& c) {
+  static bool Read(const Data& d, eng::Ref<T>& out, LoadContext& ctx) { return ReadObjectRef(d, ctx, BindTo(out)); }
+  using Prepared = std::string;  // the path, empty for none
+  static bool Prepare(const Data& d, std::string& path) { return PrepareObjectRef(d, path); }
+  static bool Apply(const std::string& path, eng::Ref<T>& out, LoadContext& ctx) {
+    if (!path.empty()) ctx.DeferReference(path, BindTo(out));
+    return true;
+  }
+
+ private:
+  static LoadContext::Binder BindTo(eng::Ref<T>& out) {
+    return [&out](eng::GameObject* go, std::string_view typeName, LoadContext& c) {
       if constexpr (std::is_same_v<T, eng::GameObject>) {
         out = go;
         (void)typeName; (void)c;
@@ -443,7 +504,7 @@ struct Codec<eng::Ref<T>> {
         if (!typed) { c.Error("referenced object has no component of the field's type"); return; }
         out = typed;
       }
-    });
+    };
   }
 };
 
@@ -492,7 +553,21 @@ class EventList {
 // Runs one persistent call; false (and logs) when the target or operation is missing.
 bool InvokeCall(const PersistentCall& call);
 
-template <> struct Codec<PersistentCall> { static bool Read(const Data& d, PersistentCall& o, LoadContext& c); };
-template <> struct Codec<EventList> { static bool Read(const Data& d, EventList& o, LoadContext& c); };
+template <> struct Codec<PersistentCall> {
+  static bool Read(const Data& d, PersistentCall& o, LoadContext& c);
+  // A call checked against the registry, with its target's path still to bind.
+  struct Prepared {
+    std::string target;
+    PersistentCall call;
+  };
+  static bool Prepare(const Data& d, Prepared& out);
+  static bool Apply(const Prepared& p, PersistentCall& o, LoadContext& c);
+};
+template <> struct Codec<EventList> {
+  static bool Read(const Data& d, EventList& o, LoadContext& c) { return Codec<std::vector<PersistentCall>>::Read(d, o.calls, c); }
+  using Prepared = Codec<std::vector<PersistentCall>>::Prepared;
+  static bool Prepare(const Data& d, Prepared& out) { return Codec<std::vector<PersistentCall>>::Prepare(d, out); }
+  static bool Apply(const Prepared& p, EventList& o, LoadContext& c) { return Codec<std::vector<PersistentCall>>::Apply(p, o.calls, c); }
+};
 
 }  // namespace io

@@ -276,7 +276,8 @@ struct Builder {
       const FieldInfo* f = c.fields[i];
       if (f == &kReservedMember) continue;
       if (const void* value = i < c.values.size() ? c.values[i].get() : nullptr) {
-        f->assign(static_cast<void*>(&component), value);
+        if (f->assignUsesContext) MemberField(outer, members[i].first, ctx.field);
+        ok = f->assign(static_cast<void*>(&component), value, ctx) && ok;
         continue;
       }
       MemberField(outer, members[i].first, ctx.field);

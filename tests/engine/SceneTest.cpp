@@ -107,6 +107,19 @@ TEST_F(SceneTest, LoadsFieldsReferencesAndCallsByName) {
   m->onPress.Invoke();
   EXPECT_EQ(m->peer->pressed, 5);
   EXPECT_EQ(e.activeScene()->name, "A");
+
+  // A second build of the same document binds to its own objects: what one build read ahead is shared.
+  e.LoadScene("A");
+  e.Step(0.1);
+  auto* again = e.FindByPath("Root/Child")->GetComponent<Marker>();
+  ASSERT_NE(again, m);
+  Marker* keep = e.FindByPath("Keep")->GetComponent<Marker>();
+  EXPECT_EQ(again->other.get(), e.FindByPath("Root"));
+  EXPECT_EQ(again->peer.get(), keep);
+  ASSERT_EQ(again->onPress.calls.size(), 1u);
+  EXPECT_EQ(again->onPress.calls[0].target.get(), keep->gameObject());
+  again->onPress.Invoke();
+  EXPECT_EQ(keep->pressed, 5);
 }
 
 TEST_F(SceneTest, SingleLoadReplacesAllButSurvivorsAndRefsGoEmpty) {
