@@ -76,6 +76,8 @@ void LoadContext::Error(std::string_view message) {
 }
 
 size_t LoadContext::DeferredAt() {
+  // A scene's load defers hundreds of references: room for them at once instead of moving them as they come.
+  if (deferred_.empty()) deferred_.reserve(256);
   if (objectPaths_.empty() || objectPaths_.back() != objectPath) objectPaths_.push_back(objectPath);
   return objectPaths_.size() - 1;
 }
