@@ -545,11 +545,14 @@ bool InvokeCall(const PersistentCall& call) {
 }
 
 namespace {
-// The target, once bound, must have the component the call names.
-void CheckTargetLater(PersistentCall& call, LoadContext& ctx) {
-  ctx.Defer([&call](LoadContext& c) {
-    if (call.target && call.component != "GameObject" && !call.target->GetComponentByName(call.component))
-      c.Error("call target '" + call.target->path() + "' has no " + call.component);
+// Binds the call's target (none for an empty path) once every object exists; it must have the component the
+// call names.
+void BindTarget(const std::string& path, PersistentCall& call, LoadContext& ctx) {
+  if (path.empty()) return;
+  ctx.DeferReference(path, [&call](eng::GameObject* go, std::string_view, LoadContext& c) {
+    call.target = go;
+    if (call.component != "GameObject" && !go->GetComponentByName(call.component))
+      c.Error("call target '" + go->path() + "' has no " + call.component);
   });
 }
 }  // namespace
@@ -590,8 +593,7 @@ bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext
     ctx.Error("GameObject calls support SetActive with a bool");
     return false;
   }
-  ok = Codec<eng::Ref<eng::GameObject>>::Read(*target, out.target, ctx) && ok;
-  CheckTargetLater(out, ctx);
+  BindTarget(target->asString(), out, ctx);
   return ok;
 }
 
@@ -607,8 +609,7 @@ bool Codec<PersistentCall>::Apply(const Prepared& p, PersistentCall& out, LoadCo
   out.component = p.call.component;
   out.method = p.call.method;
   out.arg = p.call.arg;
-  Codec<eng::Ref<eng::GameObject>>::Apply(p.target, out.target, ctx);
-  CheckTargetLater(out, ctx);
+  BindTarget(p.target, out, ctx);
   return true;
 }
 

@@ -357,14 +357,14 @@ struct Builder {
     return ok;
   }
 
-  // `parentPath` is the path of `parent` (unused without one): objects learn their paths as they are made
-  // instead of walking up for them.
-  eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, const std::string& parentPath,
-                          const NameScope* scope, int depth, bool withContent = true) {
+  // `path` holds the path of `parent` (empty without one) and holds it again on return: objects learn their
+  // paths as they are made, in one buffer, instead of walking up for them.
+  eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, std::string& path, const NameScope* scope,
+                          int depth, bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
     if (!p.entry->isObject()) {
       // Named after the object that holds the entry: the context still names the last one read.
-      ctx.objectPath = parent ? parentPath : std::string();
+      ctx.objectPath = path;
       ctx.field = parent ? "children" : "";
       ctx.Error("an object entry must be a JSON object");
       return nullptr;
@@ -389,32 +389,34 @@ struct Builder {
       prefabScope.rootName = root->entry->GetString("name");
       prefabScope.outer = scope;
       ctx.file = pf->asString();
-      eng::GameObject* go = Create(*root, parent, parentPath, &prefabScope, depth + 1, !(deferred && deferContent));
+      eng::GameObject* go = Create(*root, parent, path, &prefabScope, depth + 1, !(deferred && deferContent));
       ctx.file = saved;
       if (!go) return nullptr;
       prefabScope.root = go;
       if (deferred && deferContent) go->DeferContent(std::make_unique<PrefabContent>(pf->asString(), std::move(prefab)));
       // Instance settings on top of the prefab's own.
-      ctx.objectPath = go->path();
+      const size_t parentLength = path.size();
+      EnterObject(path, parent, *go);
+      ctx.objectPath = path;
       if (const Data* n = e.name; n && n->isString()) go->name = n->asString();
       if (const Data* t = e.tag; t && t->isString()) go->tag = t->asString();
       ReadTransform(p, *go);
       if (e.overrides) ApplyOverrides(*e.overrides, *go, scope);
       if (e.components || e.children) {
-        const std::string path = go->path();  // under the instance's own name
+        path.resize(parentLength);  // under the instance's own name
+        EnterObject(path, parent, *go);
         if (e.components) ReadComponents(p, *go, path, scope);
         if (e.children) CreateChildren(p, *go, path, scope, depth);
       }
+      path.resize(parentLength);
       if (const Data* a = e.active; a && a->isBool() && !a->asBool()) go->SetActive(false);
       return go;
     }
     if (e.deferred) ctx.Error("\"deferred\" applies to prefab instances only");
     if (!e.name || !e.name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
     eng::GameObject* go = engine.CreateGameObjectIn(e.name->asString(), &scene, parent);
-    std::string path;
-    path.reserve(parentPath.size() + 1 + go->name.size());
-    if (parent) path.append(parentPath).append(1, '/');
-    path.append(go->name);
+    const size_t parentLength = path.size();
+    EnterObject(path, parent, *go);
     ctx.objectPath = path;
     if (const Data* t = e.tag) {
       if (t->isString()) go->tag = t->asString();
@@ -426,12 +428,19 @@ struct Builder {
     }
     ReadTransform(p, *go);
     if (withContent) AddContent(p, *go, path, scope, depth);
+    path.resize(parentLength);
     if (e.overrides) ctx.Error("\"overrides\" applies to prefab instances only");
     return go;
   }
 
+  // From the path of `parent` (empty without one) to that of its child `go`.
+  static void EnterObject(std::string& path, const eng::Transform* parent, const eng::GameObject& go) {
+    if (parent) path.append(1, '/');
+    path.append(go.name);
+  }
+
   // An object's components and children.
-  void AddContent(const ObjectPlan& p, eng::GameObject& go, const std::string& path, const NameScope* scope, int depth) {
+  void AddContent(const ObjectPlan& p, eng::GameObject& go, std::string& path, const NameScope* scope, int depth) {
     if (p.members.components) ReadComponents(p, go, path, scope);
     if (p.members.children) CreateChildren(p, go, path, scope, depth);
   }
@@ -450,7 +459,7 @@ struct Builder {
     return false;
   }
 
-  void CreateChildren(const ObjectPlan& p, eng::GameObject& parent, const std::string& path, const NameScope* scope,
+  void CreateChildren(const ObjectPlan& p, eng::GameObject& parent, std::string& path, const NameScope* scope,
                       int depth) {
     if (!p.members.children->isArray()) { ctx.objectPath = path; ctx.Error("\"children\" must be an array"); return; }
     for (const ObjectPlan& c : p.children) Create(c, &parent.transform(), path, scope, depth + 1);
@@ -464,7 +473,7 @@ bool PrefabContent::Build(eng::GameObject& go) {
   LoadContext ctx;
   ctx.file = prefab_;
   ctx.assets = &engine.Service<AssetDb>();
-  const std::string path = go.path();
+  std::string path = go.path();
   ctx.objectPath = path;
   const ObjectPlan* root = planned_.plan->root.get();
   if (root && go.scene()) {
@@ -494,9 +503,10 @@ bool Instantiate(eng::Engine& engine, const Data& doc, const DocumentPlan& plan,
   Builder b{engine, scene, ctx};
   b.deferContent = deferContent;
   eng::Engine::AwakeBatch batch(engine);
+  std::string path;
   for (const ObjectPlan& o : plan.objects) {
     ctx.objectPath.clear();
-    if (auto* go = b.Create(o, nullptr, {}, nullptr, 0)) b.created.push_back(go);
+    if (auto* go = b.Create(o, nullptr, path, nullptr, 0)) b.created.push_back(go);
   }
   ctx.RunDeferred();
   if (!ctx.ok()) {
@@ -534,7 +544,8 @@ eng::GameObject* InstantiatePrefab(eng::Engine& engine, const std::string& prefa
   eng::GameObject* go = nullptr;
   {
     eng::Engine::AwakeBatch batch(engine);
-    go = b.Create(instance, parent, parent ? parent->gameObject()->path() : std::string(), nullptr, 0);
+    std::string path = parent ? parent->gameObject()->path() : std::string();
+    go = b.Create(instance, parent, path, nullptr, 0);
     ctx.RunDeferred();
     if (!ctx.ok() || !go) {
       if (go) engine.DestroyImmediate(go);
