@@ -39,18 +39,27 @@ const FieldInfo kReservedMember{};
 struct ComponentPlan {
   const Data* entry = nullptr;
   const Data* typeName = nullptr;  // the "component" member, or else "type"
+  bool typeIsString = false;
   const char* typeKey = "type";
   const Data* enabled = nullptr;
   const TypeInfo* type = nullptr;  // null: not a registered component type
-  // For each member of the entry, its field: &kReservedMember for the type and "enabled", null when unknown;
-  // and its value when the field could read it ahead of time (no values when none could).
-  std::vector<const FieldInfo*> fields;
-  std::vector<std::shared_ptr<const void>> values;
+  // For each member of the entry (when the type is known), in order: its field (&kReservedMember for the
+  // type and "enabled", null when unknown) and its value when the field could read it ahead of time. Kept
+  // side by side so that building walks one array, not the document.
+  struct Member {
+    const FieldInfo* field = nullptr;
+    std::shared_ptr<const void> value;
+    const std::string* key = nullptr;
+    const Data* data = nullptr;
+  };
+  std::vector<Member> members;
 };
 
 struct ObjectPlan {
   const Data* entry = nullptr;
+  bool isObject = false;
   Entry members;
+  const std::string* name = nullptr;  // when "name" is a string
   std::vector<const std::string*> unknown;  // names of members that are not object members, in order
   // The transform members, decoded when each that is there is valid (otherwise read at build time, which
   // reports the fault).
@@ -79,24 +88,23 @@ ComponentPlan PlanComponent(const Data& cd) {
   // "component" names the type when the component has a field called "type" of its own.
   c.typeKey = component ? "component" : "type";
   c.typeName = component ? component : type;
-  if (!c.typeName || !c.typeName->isString()) return c;
+  c.typeIsString = c.typeName && c.typeName->isString();
+  if (!c.typeIsString) return c;
   c.type = Registry::Global().FindComponentType(c.typeName->asString());
   if (!c.type) return c;
-  c.fields.reserve(cd.members().size());
-  c.values.reserve(cd.members().size());
+  c.members.reserve(cd.members().size());
   for (auto& [key, value] : cd.members()) {
     const FieldInfo* f = key == c.typeKey || key == "enabled" ? &kReservedMember : c.type->FindField(key);
-    c.fields.push_back(f);
-    c.values.push_back(f && f->decode ? f->decode(value) : nullptr);
+    c.members.push_back({f, f && f->decode ? f->decode(value) : nullptr, &key, &value});
   }
-  if (std::none_of(c.values.begin(), c.values.end(), [](const auto& v) { return v != nullptr; })) c.values = {};
   return c;
 }
 
 ObjectPlan PlanObject(const Data& d) {
   ObjectPlan p;
   p.entry = &d;
-  if (!d.isObject()) return p;
+  p.isObject = d.isObject();
+  if (!p.isObject) return p;
   Entry& e = p.members;
   for (auto& [key, value] : d.members()) {
     bool known = false;
@@ -108,6 +116,7 @@ ObjectPlan PlanObject(const Data& d) {
       }
     if (!known) p.unknown.push_back(&key);
   }
+  if (e.name && e.name->isString()) p.name = &e.name->asString();
   if (e.position || e.rotation || e.scale) {
     LoadContext scratch;
     p.transformDecoded = (!e.position || ReadVec3(*e.position, p.position, scratch)) &&
@@ -271,22 +280,21 @@ struct Builder {
   bool ReadFields(const ComponentPlan& c, eng::Component& component) {
     bool ok = true;
     const std::string outer = ctx.field;
-    const auto& members = c.entry->members();
-    for (size_t i = 0; i < members.size(); ++i) {
-      const FieldInfo* f = c.fields[i];
+    for (const ComponentPlan::Member& m : c.members) {
+      const FieldInfo* f = m.field;
       if (f == &kReservedMember) continue;
-      if (const void* value = i < c.values.size() ? c.values[i].get() : nullptr) {
-        if (f->assignUsesContext) MemberField(outer, members[i].first, ctx.field);
+      if (const void* value = m.value.get()) {
+        if (f->assignUsesContext) MemberField(outer, *m.key, ctx.field);
         ok = f->assign(static_cast<void*>(&component), value, ctx) && ok;
         continue;
       }
-      MemberField(outer, members[i].first, ctx.field);
+      MemberField(outer, *m.key, ctx.field);
       if (!f) {
         ctx.Error("unknown field of " + c.type->name);
         ok = false;
         continue;
       }
-      ok = f->read(static_cast<void*>(&component), members[i].second, ctx) && ok;
+      ok = f->read(static_cast<void*>(&component), *m.data, ctx) && ok;
     }
     ctx.field = outer;
     return ok;
@@ -300,7 +308,7 @@ struct Builder {
     for (const ComponentPlan& cp : p.components) {
       ctx.objectPath = path;
       ctx.field.clear();
-      if (!cp.typeName || !cp.typeName->isString()) {
+      if (!cp.typeIsString) {
         ctx.Error("a component needs a \"type\"");
         ok = false;
         continue;
@@ -362,7 +370,7 @@ struct Builder {
   eng::GameObject* Create(const ObjectPlan& p, eng::Transform* parent, std::string& path, const NameScope* scope,
                           int depth, bool withContent = true) {
     if (depth > kMaxObjectDepth) { ctx.Error("objects nested too deeply (a prefab that includes itself?)"); return nullptr; }
-    if (!p.entry->isObject()) {
+    if (!p.isObject) {
       // Named after the object that holds the entry: the context still names the last one read.
       ctx.objectPath = path;
       ctx.field = parent ? "children" : "";
@@ -413,8 +421,8 @@ struct Builder {
       return go;
     }
     if (e.deferred) ctx.Error("\"deferred\" applies to prefab instances only");
-    if (!e.name || !e.name->isString()) { ctx.Error("an object needs a \"name\""); return nullptr; }
-    eng::GameObject* go = engine.CreateGameObjectIn(e.name->asString(), &scene, parent);
+    if (!p.name) { ctx.Error("an object needs a \"name\""); return nullptr; }
+    eng::GameObject* go = engine.CreateGameObjectIn(*p.name, &scene, parent);
     const size_t parentLength = path.size();
     EnterObject(path, parent, *go);
     ctx.objectPath = path;
