@@ -22,8 +22,12 @@ class Transform;
 class Collider;
 
 // Which per-frame hooks a component type overrides; computed at creation so the engine only calls those.
-// kHookTrigger: any of the trigger notifications (the rest are skipped when a pair is told).
-enum ComponentHooks : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookTrigger = 8 };
+// kHookTrigger: any of the trigger notifications (the rest are skipped when a pair is told);
+// kHookTriggerStay: the stay notification, which most trigger handlers leave alone and which goes out for
+// every touching pair at every fixed step.
+enum ComponentHooks : uint8_t {
+  kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookTrigger = 8, kHookTriggerStay = 16
+};
 
 // Dense ids of component classes (0: none), so that finding a component by type compares small numbers
 // instead of walking type_info chains. An id names the class a component was created as.
@@ -147,6 +151,7 @@ constexpr uint8_t HooksOf() {
                 !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ||
                 !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler>)
     h |= kHookTrigger;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler>) h |= kHookTriggerStay;
   return h;
 }
 

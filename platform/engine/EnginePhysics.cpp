@@ -28,6 +28,9 @@ enum class TriggerPhase { Enter, Stay, Exit };
 // `other` is held by the caller's reference, so that a handler destroying it ends the delivery.
 void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase) {
   GameObject* go = self.gameObject();
+  // Those whose class has a handler for this notification.
+  const uint8_t handles = phase == TriggerPhase::Stay ? kHookTriggerStay : kHookTrigger;
+  if (!(go->componentHooks() & handles)) return;
   // Copy: a handler may add components. Objects hold a few; the copy stays on the stack then.
   constexpr size_t kInline = 16;
   Component* inlineCopy[kInline];
@@ -39,9 +42,9 @@ void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase)
     comps = heapCopy.data();
   }
   const size_t count = all.size();
-  size_t told = 0;  // those whose class has a trigger handler
+  size_t told = 0;
   for (size_t k = 0; k < count; ++k)
-    if (all[k]->hooks() & kHookTrigger) comps[told++] = all[k].get();
+    if (all[k]->hooks() & handles) comps[told++] = all[k].get();
   for (size_t k = 0; k < told; ++k) {
     Component* c = comps[k];
     if (!c->isActiveAndEnabled() || c->destroyRequested() || !other) continue;

@@ -50,6 +50,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c, uint8_t hooks,
   Component* raw = c.get();
   raw->gameObject_ = this;
   raw->hooks_ = hooks;
+  componentHooks_ |= hooks;
   raw->typeInfo_ = type ? type : ResolveType(*raw);
   components_.push_back(std::move(c));
   ++engine_.componentsVersion_;

@@ -68,6 +68,9 @@ class GameObject : public Object {
   // Component whose registered type name is `typeName`.
   Component* GetComponentByName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Every hook (ComponentHooks) that a component added to this object has; one that has left may still
+  // count, so a bit that is clear means none of its components handles that hook.
+  uint8_t componentHooks() const { return componentHooks_; }
 
   // "Root/Child/Grandchild"
   std::string path() const;
@@ -100,6 +103,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool dontDestroyOnLoad_ = false;
+  uint8_t componentHooks_ = 0;
   size_t slot_ = 0;  // index in the engine's object table
 };
 

@@ -658,6 +658,28 @@ TEST_F(TriggerTest, HandlersInheritedFromABaseAreTold) {
   EXPECT_EQ(probe->events, (std::vector<std::string>{"enter:Player"}));
 }
 
+// Stays go out only to classes that handle them, and reach one that handles nothing else.
+struct EnterOnly : Component {
+  int enters = 0;
+  void OnTriggerEnter(Collider&) override { ++enters; }
+};
+struct StayOnly : Component {
+  int stays = 0;
+  void OnTriggerStay(Collider&) override { ++stays; }
+};
+TEST_F(TriggerTest, StaysReachTheClassesThatHandleThem) {
+  EXPECT_FALSE(eng::HooksOf<EnterOnly>() & eng::kHookTriggerStay);
+  EXPECT_EQ(eng::HooksOf<StayOnly>() & (eng::kHookTrigger | eng::kHookTriggerStay), eng::kHookTrigger | eng::kHookTriggerStay);
+  auto* zone = e.CreateGameObject("zone");
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  auto* enter = zone->AddComponent<EnterOnly>();
+  auto* stay = zone->AddComponent<StayOnly>();
+  MakeBody("Player", true, {0, 0, 0});
+  for (int i = 0; i < 3; ++i) e.Step(e.time().fixedDeltaTime);
+  EXPECT_EQ(enter->enters, 1);
+  EXPECT_EQ(stay->stays, 2);
+}
+
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
   Engine e;
   Engine::Scope scope(e);
