@@ -97,6 +97,7 @@ struct Engine::Impl {
     };
     std::vector<Input> inputs;
     bool pairsKnown = false;  // `pairs` were found from `colliders` and `inputs`
+    bool stayIsContacts = false;  // `stay` names every contact, in order, and `pairs` are the contacts
     std::vector<std::pair<float, uint32_t>> byLowX;  // (low x of the box, collider), sorted
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
     std::vector<std::pair<Collider*, Collider*>> now, before, sortedNow;  // before, sortedNow: sorted copies

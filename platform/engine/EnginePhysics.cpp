@@ -20,6 +20,7 @@ void Engine::UnregisterCollider(Collider* c) {
   std::erase(impl_->colliders, c);
   // A disabled or destroyed collider leaves its contacts without an exit notification.
   std::erase_if(impl_->contacts, [c](const auto& p) { return p.first == c || p.second == c; });
+  impl_->triggerStep.stayIsContacts = false;
 }
 
 namespace {
@@ -140,6 +141,20 @@ void Engine::RunPhysics(float /*dt*/) {
   }
   if (!same) FindTriggerPairs(T);
   T.pairsKnown = true;
+  auto deliver = [](auto& list, TriggerPhase phase) {
+    for (auto& [a, b] : list) {
+      if (!a || !b) continue;
+      SendTrigger(*a, b, phase);
+      if (a && b) SendTrigger(*b, a, phase);
+    }
+  };
+  if (same && T.stayIsContacts) {
+    // The last step's pairs, all of them touching still, named by the last step's stays.
+    auto stay = std::move(T.stay);
+    deliver(stay, TriggerPhase::Stay);
+    T.stay = std::move(stay);
+    return;
+  }
   T.now.clear();
   for (auto [i, j] : T.pairs) T.now.emplace_back(cols[i], cols[j]);
 
@@ -165,13 +180,9 @@ void Engine::RunPhysics(float /*dt*/) {
       if (!contains(T.sortedNow, p)) exit.emplace_back(p.first, p.second);
   }
   I.contacts.swap(T.now);
-  auto deliver = [](auto& list, TriggerPhase phase) {
-    for (auto& [a, b] : list) {
-      if (!a || !b) continue;
-      SendTrigger(*a, b, phase);
-      if (a && b) SendTrigger(*b, a, phase);
-    }
-  };
+  // Until a collider leaves (and takes its contacts along), the pairs are the contacts and, once no pair
+  // enters, the stays name them all.
+  T.stayIsContacts = enter.empty();
   deliver(enter, TriggerPhase::Enter);
   deliver(stay, TriggerPhase::Stay);
   deliver(exit, TriggerPhase::Exit);
