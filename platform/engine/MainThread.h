@@ -1,6 +1,7 @@
 #pragma once
 // Completions that arrive from other threads are posted here and run on the main thread at the start of
 // the next frame. Holders keep it by shared_ptr, so a worker that outlives the engine posts into the void.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@ class MainThreadQueue {
 
  private:
   mutable std::mutex mutex_;
+  // Whether the queue may hold something: most frames find nothing posted and take no lock.
+  std::atomic<bool> posted_{false};
   std::vector<std::function<void()>> queue_;
   std::vector<std::function<void()>> spare_;  // empty; only Drain (the main thread) touches it
   bool closed_ = false;

@@ -40,15 +40,19 @@ void AsyncOperation::Complete() {
 
 void MainThreadQueue::Post(std::function<void()> fn) {
   std::lock_guard lock(mutex_);
-  if (!closed_) queue_.push_back(std::move(fn));
+  if (closed_) return;
+  queue_.push_back(std::move(fn));
+  posted_.store(true, std::memory_order_release);
 }
 
 size_t MainThreadQueue::Drain() {
+  if (!posted_.load(std::memory_order_acquire)) return 0;
   // The queue takes the spare's room, so that posting does not allocate frame after frame.
   std::vector<std::function<void()>> batch = std::move(spare_);
   {
     std::lock_guard lock(mutex_);
     batch.swap(queue_);
+    posted_.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : batch) fn();
   const size_t ran = batch.size();
