@@ -88,8 +88,9 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
-  bool startPending_ = false;
+  bool startPending_ = false;  // in the engine's list of Starts to run
   uint8_t hooks_ = 0;
+  bool awakePending_ = false;  // in the engine's list of Awakes that wait for the batch to end
   uint16_t typeId_ = 0;
   int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
   GameObject* gameObject_ = nullptr;

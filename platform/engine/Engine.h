@@ -182,6 +182,7 @@ class Engine {
   void RemoveFromUpdateLists(Component& c);
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& c);
+  void ForgetPending(Component& c);
   void ProcessDestroyQueue();
   void ProcessSceneOps();
   void RunStarts();

@@ -17,12 +17,15 @@ Engine::AwakeBatch::~AwakeBatch() {
   auto pending = std::move(engine_.impl_->pendingAwake);
   engine_.impl_->pendingAwake.clear();
   for (Component* c : pending)
+    if (c) c->awakePending_ = false;
+  for (Component* c : pending)
     if (c && c->gameObject_ && c->gameObject_->activeInHierarchy() && !c->destroyRequested_) engine_.AwakeAndEnable(*c);
 }
 
 void Engine::AwakeAndEnable(Component& c) {
   if (awakeBatchDepth_ > 0) {
     impl_->pendingAwake.push_back(&c);
+    c.awakePending_ = true;
     return;
   }
   GameObject* go = c.gameObject_;
@@ -170,7 +173,19 @@ void Engine::DestroyImmediate(GameObject* object) {
   if (object) DestroyNow(*object);
 }
 
-void Engine::DiscardPendingAwake() { impl_->pendingAwake.clear(); }
+void Engine::DiscardPendingAwake() {
+  for (Component* c : impl_->pendingAwake)
+    if (c) c->awakePending_ = false;
+  impl_->pendingAwake.clear();
+}
+
+// Takes a component that goes away off the lists of Starts and Awakes still to run. Its flags say
+// whether it is on them: a scene loaded before the old one is unloaded has every component of its own
+// waiting for Awake meanwhile.
+void Engine::ForgetPending(Component& c) {
+  if (c.startPending_) std::replace(impl_->pendingStarts.begin(), impl_->pendingStarts.end(), &c, static_cast<Component*>(nullptr));
+  if (c.awakePending_) std::replace(impl_->pendingAwake.begin(), impl_->pendingAwake.end(), &c, static_cast<Component*>(nullptr));
+}
 
 void Engine::ProcessDestroyQueue() {
   // A destruction may ask for more (OnDestroy destroys other objects); what is still asked for after this
@@ -195,8 +210,7 @@ void Engine::DestroyComponentNow(Component& c) {
   DisableComponent(c);
   StopRoutinesOf(&c);
   if (c.awoken_) c.OnDestroy();
-  std::erase(impl_->pendingStarts, &c);
-  std::replace(impl_->pendingAwake.begin(), impl_->pendingAwake.end(), &c, static_cast<Component*>(nullptr));
+  ForgetPending(c);
   auto& comps = go->components_;
   for (size_t i = 0; i < comps.size(); ++i)
     if (comps[i].get() == &c) {
@@ -219,8 +233,7 @@ void Engine::DestroyNow(GameObject& object) {
   StopRoutinesOf(&object);
   for (auto& c : object.components_) {
     if (c->awoken_ && c.get() != &object.transform_) c->OnDestroy();
-    std::replace(impl_->pendingStarts.begin(), impl_->pendingStarts.end(), c.get(), static_cast<Component*>(nullptr));
-    std::replace(impl_->pendingAwake.begin(), impl_->pendingAwake.end(), c.get(), static_cast<Component*>(nullptr));
+    ForgetPending(*c);
     RemoveFromUpdateLists(*c);
   }
   object.transform_.Detach();
