@@ -79,6 +79,7 @@ struct Engine::Impl {
   std::vector<Routine::Handle> routines;
   int routineIterating = 0;
   bool routinesDirty = false;
+  bool endOfFrameWaits = false;  // a routine may wait for the end of the frame
   uint64_t nextRoutineId = 1;
   std::vector<SceneOp> sceneOps;
   std::vector<Collider*> colliders;

@@ -24,6 +24,7 @@ Coroutine Engine::StartRoutine(Component& owner, Routine routine) {
   task.leaf.resume();
   task.running = false;
   if (task.done || task.stopRequested) impl_->routinesDirty = true;
+  else if (task.wait.kind == WaitState::Kind::EndOfFrame) impl_->endOfFrameWaits = true;
   if (!impl_->routineIterating && impl_->routinesDirty) {
     // Finished at once: free it now.
     auto& list = impl_->routines;
@@ -81,6 +82,12 @@ size_t Engine::runningRoutines() const {
 
 void Engine::ResumeRoutines(bool endOfFrame) {
   Impl& I = *impl_;
+  // Only a resume sets a wait: with none for the end of the frame since the last pass, there is no one
+  // to wake.
+  if (endOfFrame) {
+    if (!I.endOfFrameWaits && !I.routinesDirty) return;
+    I.endOfFrameWaits = false;
+  }
   ++I.routineIterating;
   size_t n = I.routines.size();
   for (size_t i = 0; i < n; ++i) {
@@ -110,6 +117,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     t.leaf.resume();
     t.running = false;
     if (t.done) I.routinesDirty = true;
+    else if (w.kind == WaitState::Kind::EndOfFrame) I.endOfFrameWaits = true;
   }
   --I.routineIterating;
   if (I.routineIterating == 0 && I.routinesDirty) {

@@ -146,6 +146,25 @@ TEST_F(CoroutineTest, NestedRoutinesWaitUntilAndAsync) {
   EXPECT_EQ(log.back(), "eof");
 }
 
+// A wait for the end of the frame ends in the frame it was taken in, whether the routine took it when
+// started (outside any frame, then in the next one), when resumed in a frame, or when woken from one.
+TEST_F(CoroutineTest, EndOfFrameWaitsEndInTheirFrame) {
+  std::vector<int64_t> woke;
+  auto loop = [](std::vector<int64_t>& w) -> Routine {
+    for (int i = 0; i < 3; ++i) {
+      co_await EndOfFrame();
+      w.push_back(Time::frameCount());
+    }
+    co_await NextFrame();
+    co_await EndOfFrame();
+    w.push_back(Time::frameCount());
+  };
+  runner->StartCoroutine(loop(woke));
+  for (int i = 0; i < 6; ++i) e.Step(0.1);
+  EXPECT_EQ(woke, (std::vector<int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(e.runningRoutines(), 0u);
+}
+
 TEST(PacerTest, StepsWithRealElapsedTime) {
   Engine e;
   RealTimePacer pacer(e, 100);
