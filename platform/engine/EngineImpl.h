@@ -75,6 +75,7 @@ struct Engine::Impl {
   HookList update, late, fixed;
   std::vector<Component*> pendingStarts;
   std::vector<Component*> pendingAwake;
+  std::vector<std::vector<Component*>*> awakening;  // the lists of the batches ending now, innermost last
   std::vector<Ref<Object>> destroyQueue;
   std::vector<Routine::Handle> routines;
   int routineIterating = 0;

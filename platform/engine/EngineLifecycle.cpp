@@ -16,10 +16,16 @@ Engine::AwakeBatch::~AwakeBatch() {
   if (--engine_.awakeBatchDepth_ > 0) return;
   auto pending = std::move(engine_.impl_->pendingAwake);
   engine_.impl_->pendingAwake.clear();
-  for (Component* c : pending)
-    if (c) c->awakePending_ = false;
-  for (Component* c : pending)
-    if (c && c->gameObject_ && c->gameObject_->activeInHierarchy() && !c->destroyRequested_) engine_.AwakeAndEnable(*c);
+  // Where ForgetPending finds it: an Awake may destroy at once a component still waiting here.
+  engine_.impl_->awakening.push_back(&pending);
+  for (Component*& c : pending) {
+    if (!c) continue;
+    Component& next = *c;
+    next.awakePending_ = false;
+    c = nullptr;
+    if (next.gameObject_ && next.gameObject_->activeInHierarchy() && !next.destroyRequested_) engine_.AwakeAndEnable(next);
+  }
+  engine_.impl_->awakening.pop_back();
 }
 
 void Engine::AwakeAndEnable(Component& c) {
@@ -184,7 +190,10 @@ void Engine::DiscardPendingAwake() {
 // waiting for Awake meanwhile.
 void Engine::ForgetPending(Component& c) {
   if (c.startPending_) std::replace(impl_->pendingStarts.begin(), impl_->pendingStarts.end(), &c, static_cast<Component*>(nullptr));
-  if (c.awakePending_) std::replace(impl_->pendingAwake.begin(), impl_->pendingAwake.end(), &c, static_cast<Component*>(nullptr));
+  if (!c.awakePending_) return;
+  std::replace(impl_->pendingAwake.begin(), impl_->pendingAwake.end(), &c, static_cast<Component*>(nullptr));
+  for (std::vector<Component*>* batch : impl_->awakening)
+    std::replace(batch->begin(), batch->end(), &c, static_cast<Component*>(nullptr));
 }
 
 void Engine::ProcessDestroyQueue() {

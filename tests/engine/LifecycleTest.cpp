@@ -93,6 +93,45 @@ TEST_F(LifecycleTest, BatchCreatesEverythingBeforeAnyAwake) {
                                              "a.Update", "b.Update"}));
 }
 
+// An Awake at the end of a batch that destroys, at once, an object whose components wait in the same batch
+// (directly, and from a nested batch of its own making): they are passed over, not woken.
+struct DestroysAtAwake : Component {
+  GameObject* victim = nullptr;
+  bool nested = false;
+  void Awake() override {
+    if (gTrace) gTrace->push_back(gameObject()->name + ".Awake");
+    if (nested) {
+      Engine::AwakeBatch inner(Engine::Current());
+      Engine::Current().CreateGameObject("made")->AddComponent<Tracer>();
+      Engine::Current().DestroyImmediate(victim);
+    } else {
+      Engine::Current().DestroyImmediate(victim);
+    }
+  }
+};
+
+TEST_F(LifecycleTest, AnAwakeThatDestroysAnotherWaitingInItsBatchAtOnce) {
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "from a nested batch" : "directly");
+    trace.clear();
+    {
+      Engine::AwakeBatch batch(e);
+      auto* killer = e.CreateGameObject("killer")->AddComponent<DestroysAtAwake>();
+      killer->nested = nested;
+      Tracer* victim = Make("victim");
+      victim->gameObject()->AddComponent<Tracer>();
+      killer->victim = victim->gameObject();
+      Make("after");
+    }
+    std::vector<std::string> expected = {"killer.Awake"};
+    if (nested) expected.insert(expected.end(), {"made.Awake", "made.OnEnable"});
+    expected.insert(expected.end(), {"after.Awake", "after.OnEnable"});  // never awake, so never told OnDestroy
+    EXPECT_EQ(trace, expected);
+    for (GameObject* go : {e.Find("killer"), e.Find("made"), e.Find("after")})
+      if (go) e.DestroyImmediate(go);
+  }
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndRefsEmpty) {
   auto* t = Make("a");
   auto* child = Make("child", &t->transform());
