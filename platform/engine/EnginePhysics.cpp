@@ -27,8 +27,8 @@ namespace {
 enum class TriggerPhase { Enter, Stay, Exit };
 
 // `other` is held by the caller's reference, so that a handler destroying it ends the delivery.
-void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase) {
-  GameObject* go = self.gameObject();
+void SendTrigger(const Ref<Collider>& self, const Ref<Collider>& other, TriggerPhase phase) {
+  GameObject* go = self->gameObject();
   // Those whose class has a handler for this notification.
   const uint8_t handles = phase == TriggerPhase::Stay ? kHookTriggerStay : kHookTrigger;
   if (!(go->componentHooks() & handles)) return;
@@ -47,6 +47,8 @@ void SendTrigger(Collider& self, const Ref<Collider>& other, TriggerPhase phase)
   for (size_t k = 0; k < count; ++k)
     if (all[k]->hooks() & handles) comps[told++] = all[k].get();
   for (size_t k = 0; k < told; ++k) {
+    // A handler that destroyed its own object at once took the rest of the copy with it.
+    if (!self) return;
     Component* c = comps[k];
     if (!c->isActiveAndEnabled() || c->destroyRequested() || !other) continue;
     switch (phase) {
@@ -144,8 +146,8 @@ void Engine::RunPhysics(float /*dt*/) {
   auto deliver = [](auto& list, TriggerPhase phase) {
     for (auto& [a, b] : list) {
       if (!a || !b) continue;
-      SendTrigger(*a, b, phase);
-      if (a && b) SendTrigger(*b, a, phase);
+      SendTrigger(a, b, phase);
+      if (a && b) SendTrigger(b, a, phase);
     }
   };
   if (same && T.stayIsContacts) {

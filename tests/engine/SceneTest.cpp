@@ -680,6 +680,25 @@ TEST_F(TriggerTest, StaysReachTheClassesThatHandleThem) {
   EXPECT_EQ(stay->stays, 2);
 }
 
+// A handler that destroys its own object at once: the handlers after it on that object are not told, and
+// the partner still is.
+struct DestroysSelfOnEnter : Component {
+  void OnTriggerEnter(Collider&) override { Engine::Current().DestroyImmediate(gameObject()); }
+};
+TEST_F(TriggerTest, AHandlerThatDestroysItsOwnObjectAtOnce) {
+  auto* zone = e.CreateGameObject("zone");
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+  zone->AddComponent<DestroysSelfOnEnter>();
+  zone->AddComponent<EnterOnly>();
+  auto* player = MakeBody("Player", true, {0, 0, 0});
+  auto* partner = player->AddComponent<EnterOnly>();
+  e.Step(e.time().fixedDeltaTime);
+  EXPECT_EQ(e.Find("zone"), nullptr);
+  EXPECT_EQ(partner->enters, 0) << "its trigger went before the partner was told";
+  e.Step(e.time().fixedDeltaTime);
+  EXPECT_EQ(partner->enters, 0);
+}
+
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunAtTheNextFrame) {
   Engine e;
   Engine::Scope scope(e);
