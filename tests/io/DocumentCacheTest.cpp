@@ -83,6 +83,21 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
     const char* alsoKept = nullptr;  // another file read and kept before the change
   };
   auto put = [](const std::string& file, const std::string& text) { std::ofstream(file) << text; };
+  // A link (to a folder or to the file) from `from` to `to`, pointed at `elsewhere`; read at `read`.
+  auto relinked = [&](const char* name, std::string from, std::string to, std::string elsewhere, std::string read) {
+    return Case{name,
+                [=](const std::string& r) {
+                  fs::create_directories(r + "/b");
+                  put(r + "/a/p.json", R"({"v": 1})");
+                  put(r + "/b/p.json", R"({"v": 2})");
+                  fs::create_symlink(r + "/" + to, r + "/" + from);
+                  return read;
+                },
+                [=](const std::string& r) {
+                  fs::remove(r + "/" + from);
+                  fs::create_symlink(r + "/" + elsewhere, r + "/" + from);
+                }};
+  };
   const std::vector<Case> cases = {
       {"rewritten in place", [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
        [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 2})"); }},
@@ -107,29 +122,8 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
          return "a/p.json";
        },
        [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2})"); }, "other/same.json"},
-      {"reached through a folder link that is pointed elsewhere",
-       [&](const std::string& r) {
-         put(r + "/a/p.json", R"({"v": 1})");
-         fs::create_directories(r + "/b");
-         put(r + "/b/p.json", R"({"v": 2})");
-         fs::create_directory_symlink(r + "/a", r + "/link");
-         return "link/p.json";
-       },
-       [&](const std::string& r) {
-         fs::remove(r + "/link");
-         fs::create_directory_symlink(r + "/b", r + "/link");
-       }},
-      {"a link to a file, pointed elsewhere",
-       [&](const std::string& r) {
-         put(r + "/a/p.json", R"({"v": 1})");
-         put(r + "/a/q.json", R"({"v": 2})");
-         fs::create_symlink(r + "/a/p.json", r + "/a/l.json");
-         return "a/l.json";
-       },
-       [&](const std::string& r) {
-         fs::remove(r + "/a/l.json");
-         fs::create_symlink(r + "/a/q.json", r + "/a/l.json");
-       }},
+      relinked("reached through a folder link that is pointed elsewhere", "link", "a", "b", "link/p.json"),
+      relinked("a link to a file, pointed elsewhere", "a/l.json", "a/p.json", "b/p.json", "a/l.json"),
   };
   int n = 0;
   for (const Case& c : cases) {
