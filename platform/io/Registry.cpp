@@ -82,12 +82,8 @@ size_t LoadContext::DeferredAt() {
   return objectPaths_.size() - 1;
 }
 
-void LoadContext::Defer(std::function<void(LoadContext&)> fn) {
-  deferred_.push_back({std::move(fn), {}, {}, {}, DeferredAt(), field});
-}
-
 void LoadContext::DeferReference(std::string path, Binder bind) {
-  deferred_.push_back({{}, std::move(path), findObject, std::move(bind), DeferredAt(), field});
+  deferred_.push_back({std::move(path), findObject, std::move(bind), DeferredAt(), field});
 }
 
 void LoadContext::RunDeferred() {
@@ -104,10 +100,6 @@ void LoadContext::RunDeferred() {
       objectPath = std::move(paths[current]);
     }
     field = std::move(d.field);
-    if (d.fn) {
-      d.fn(*this);
-      continue;
-    }
     std::string_view target = d.reference, typeName;
     if (size_t colon = target.rfind(':'); colon != std::string_view::npos) {
       typeName = target.substr(colon + 1);

@@ -152,17 +152,15 @@ class LoadContext {
   std::function<eng::GameObject*(std::string_view path)> findObject;
   class AssetDb* assets = nullptr;
 
-  // Reference fields are bound after every object of the load has been created.
-  void Defer(std::function<void(LoadContext&)> fn);
-  // Binds the object at `path` (found by findObject as it is now; an error when there is none) once every
-  // object exists: `bind` gets it and the component type named after a ':' in the path.
+  // Reference fields are bound after every object of the load has been created: DeferReference binds the
+  // object at `path` (found by findObject as it is now; an error when there is none) once every object
+  // exists: `bind` gets it and the component type named after a ':' in the path.
   using Binder = std::function<void(eng::GameObject* object, std::string_view typeName, LoadContext& ctx)>;
   void DeferReference(std::string path, Binder bind);
   void RunDeferred();
 
  private:
   struct Deferred {
-    std::function<void(LoadContext&)> fn;  // or, without one, a reference:
     std::string reference;
     std::function<eng::GameObject*(std::string_view path)> find;
     Binder bind;
@@ -170,7 +168,7 @@ class LoadContext {
     std::string field;
   };
   size_t DeferredAt();
-  // The object paths work was deferred at; the many references of one object share one copy.
+  // The object paths references were deferred at; the many references of one object share one copy.
   std::vector<std::string> objectPaths_;
   std::vector<Deferred> deferred_;
 };
