@@ -42,6 +42,7 @@ class AssetDb {
   // Parsed documents and the bytes of other asset files come from `cache` (shared with other sessions)
   // instead of being read for this database alone. Assets themselves stay this database's own.
   void ShareDocuments(std::shared_ptr<DocumentCache> cache) { shared_ = std::move(cache); }
+  DocumentCache* sharedDocuments() const { return shared_.get(); }
   // The document of the file at `fullPath` (through the shared cache when there is one), parsed as
   // Data::ParseFile does or by `parse`; null with `error`.
   std::shared_ptr<const Data> ParsedFile(const std::string& fullPath, std::string& error,

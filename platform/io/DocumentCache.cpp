@@ -176,6 +176,34 @@ bool DocumentCache::Watch::Cover(const std::string& file) {
   }
 }
 
+namespace {
+thread_local DocumentCache::Pass* tCurrentPass = nullptr;
+}  // namespace
+
+DocumentCache::Pass::Pass(DocumentCache* cache) : cache_(cache), outer_(tCurrentPass) {
+  if (cache_) tCurrentPass = this;
+}
+
+DocumentCache::Pass::~Pass() {
+  if (cache_) tCurrentPass = outer_;
+}
+
+bool DocumentCache::Changes(uint64_t& out) {
+  Pass* pass = nullptr;  // the outermost open pass of this cache
+  for (Pass* p = tCurrentPass; p; p = p->outer_)
+    if (p->cache_ == this) pass = p;
+  if (pass && pass->read_) {
+    out = pass->changes_;
+    return true;
+  }
+  const bool trusted = watch_.Changes(out, [this](const std::vector<std::string>& files) { Drop(files); });
+  if (pass && trusted) {
+    pass->read_ = true;
+    pass->changes_ = out;
+  }
+  return trusted;
+}
+
 void DocumentCache::Drop(const std::vector<std::string>& files) {
   std::unique_lock lock(mutex_);
   for (const std::string& file : files) {
@@ -188,7 +216,7 @@ template <class T, class Make>
 std::shared_ptr<const T> DocumentCache::Cached(std::unordered_map<std::string, Entry<T>>& entries,
                                                const std::string& file, std::string& error, const Make& make) {
   uint64_t changes = 0;
-  const bool trusted = watch_.Changes(changes, [this](const std::vector<std::string>& files) { Drop(files); });
+  const bool trusted = Changes(changes);
   if (trusted) {
     std::shared_lock lock(mutex_);
     if (auto it = entries.find(file); it != entries.end() && it->second.checked == changes) return it->second.value;

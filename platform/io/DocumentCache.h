@@ -48,6 +48,24 @@ class DocumentCache {
   // The bytes of `file`, read by `read` unless an unchanged copy is cached (failures are not kept).
   std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error, const Reader& read);
 
+  // While a pass is open on a thread, that thread's lookups in the cache read the notifications once, at
+  // the first: a load takes the files it uses as they were when it began, and a file changed meanwhile is
+  // read again at the next. A pass inside another of the same cache is the outer one. Null: no pass.
+  class Pass {
+   public:
+    explicit Pass(DocumentCache* cache);
+    ~Pass();
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+   private:
+    friend class DocumentCache;
+    DocumentCache* cache_;
+    Pass* outer_;
+    bool read_ = false;
+    uint64_t changes_ = 0;
+  };
+
   // What `parse(bytes, out, error)` makes of the bytes of `file` (read by io::ReadFile), made once while
   // the file stays as it is and copied out; false with the reason from reading or parsing in `error`.
   template <class T, class Parse>
@@ -105,6 +123,8 @@ class DocumentCache {
   };
   // Forgets the kept copies of `files` (both kinds).
   void Drop(const std::vector<std::string>& files);
+  // The count of changes for a lookup (through the open pass where there is one); false: not trusted.
+  bool Changes(uint64_t& out);
   template <class T, class Make>
   std::shared_ptr<const T> Cached(std::unordered_map<std::string, Entry<T>>& entries, const std::string& file,
                                   std::string& error, const Make& make);

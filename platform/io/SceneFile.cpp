@@ -490,6 +490,7 @@ bool PrefabContent::Build(eng::GameObject& go) {
     scope.root = &go;
     scope.rootName = root->entry->GetString("name");
     eng::Engine::AwakeBatch batch(engine);
+    DocumentCache::Pass pass(ctx.assets->sharedDocuments());
     b.AddContent(*root, go, path, &scope, 1);
     ctx.RunDeferred();
   } else {
@@ -511,6 +512,8 @@ bool Instantiate(eng::Engine& engine, const Data& doc, const DocumentPlan& plan,
   Builder b{engine, scene, ctx};
   b.deferContent = deferContent;
   eng::Engine::AwakeBatch batch(engine);
+  // The files of one build as they were when it began; the Awakes after it are outside.
+  DocumentCache::Pass pass(ctx.assets->sharedDocuments());
   std::string path;
   for (const ObjectPlan& o : plan.objects) {
     ctx.objectPath.clear();

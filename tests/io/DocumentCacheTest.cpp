@@ -148,6 +148,30 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
   }
 }
 
+// A load reads the notifications once: what changes while it runs is read again by the next one.
+TEST_F(DocumentCacheTest, APassTakesFilesAsTheyWereWhenItBegan) {
+  Write("p.json", R"({"v": 1})");
+  Write("q.json", R"({"v": 1})");
+  const std::string p = dir + "/p.json", q = dir + "/q.json";
+  std::string error;
+  ASSERT_TRUE(cache->Get(p, error) && cache->Get(q, error)) << error;
+  {
+    io::DocumentCache::Pass pass(cache.get());
+    EXPECT_EQ(cache->Get(p, error)->GetInt("v"), 1);
+    Write("q.json", R"({"v": 2})");
+    {
+      io::DocumentCache::Pass inner(cache.get());
+      EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 1) << "the outer pass's reading holds";
+    }
+    EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 1);
+  }
+  EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 2);
+  io::DocumentCache other;
+  io::DocumentCache::Pass elsewhere(&other);
+  Write("p.json", R"({"v": 2})");
+  EXPECT_EQ(cache->Get(p, error)->GetInt("v"), 2) << "a pass of another cache is not this one's";
+}
+
 TEST_F(DocumentCacheTest, SessionsShareTheBytesOfOtherAssetFilesUntilTheFileChanges) {
   Write("t.png", "one");
   std::string error;
