@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,8 +65,9 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     RegisterTestTypes();
     e.log().SetEchoLevel(LogLevel::Off);
-    dir = ::testing::TempDir() + "/scenes_" + std::to_string(::getpid()) + "_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // "Case/3": one folder, not two
+    dir = ::testing::TempDir() + "/scenes_" + std::to_string(::getpid()) + "_" + name;
     std::filesystem::create_directories(dir);
     lib.SetAssets(std::make_shared<io::AssetDb>(dir));
   }

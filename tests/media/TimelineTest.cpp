@@ -23,7 +23,10 @@ class TimelineTest : public MediaTest {
     dir->stopped.AddListener([this](PlayableDirector&) { ++stops; });
   }
   // The director reports "stopped" when it goes away; let that happen while this fixture still exists.
-  void TearDown() override { e.DestroyImmediate(dir->gameObject()); }
+  void TearDown() override {
+    e.DestroyImmediate(dir->gameObject());
+    MediaTest::TearDown();  // removes the test's folder
+  }
 };
 }  // namespace
 

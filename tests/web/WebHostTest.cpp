@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +28,10 @@ class WebHostTest : public ::testing::TestWithParam<eng::WebHost::Wire> {
  protected:
   WebHostTest() {
     engine.log().SetEchoLevel(eng::LogLevel::Off);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // "Case/1": one folder, not two
     base = fs::temp_directory_path() / ("webhost-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        "-" + name);
     fs::remove_all(base);
     Write(base / "web" / "ads" / "ids.json", R"({"Android":[]})");
     Write(base / "secret.txt", "outside");
