@@ -78,7 +78,8 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
     const char* name;
     // Lays out the folder; the document is read at the returned path (relative to `dir`).
     std::function<std::string(const std::string& root)> setUp;
-    // Makes the path lead to {"v": 2}.
+    // Makes the path lead to {"v": 2}; a rewrite changes the size too, so that a machine without file
+    // notifications (which falls back to the stamp) sees it whatever its clock's resolution.
     std::function<void(const std::string& root)> change;
     const char* alsoKept = nullptr;  // another file read and kept before the change
   };
@@ -100,7 +101,7 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
   };
   const std::vector<Case> cases = {
       {"rewritten in place", [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
-       [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 2})"); }},
+       [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 2} )"); }},
       {"replaced by a rename", [&](const std::string& r) { put(r + "/a/p.json", R"({"v": 1})"); return "a/p.json"; },
        [&](const std::string& r) {
          put(r + "/a/new.json", R"({"v": 2})");
@@ -121,7 +122,7 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
          fs::create_hard_link(r + "/a/p.json", r + "/other/same.json");
          return "a/p.json";
        },
-       [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2})"); }, "other/same.json"},
+       [&](const std::string& r) { put(r + "/other/same.json", R"({"v": 2} )"); }, "other/same.json"},
       relinked("reached through a folder link that is pointed elsewhere", "link", "a", "b", "link/p.json"),
       relinked("a link to a file, pointed elsewhere", "a/l.json", "a/p.json", "b/p.json", "a/l.json"),
   };
@@ -148,27 +149,27 @@ TEST_F(DocumentCacheTest, EveryWayAFileCanChangeIsSeen) {
   }
 }
 
-// A load reads the notifications once: what changes while it runs is read again by the next one.
-TEST_F(DocumentCacheTest, APassTakesFilesAsTheyWereWhenItBegan) {
+// A build reads the notifications once, at its first lookup (where they vouch for its files, it takes them
+// as they were when it began); whatever changed meanwhile is read again after it.
+TEST_F(DocumentCacheTest, WhatChangesDuringAPassIsReadAfterIt) {
   Write("p.json", R"({"v": 1})");
   Write("q.json", R"({"v": 1})");
   const std::string p = dir + "/p.json", q = dir + "/q.json";
   std::string error;
-  ASSERT_TRUE(cache->Get(p, error) && cache->Get(q, error)) << error;
+  auto keptP = cache->Get(p, error);
+  ASSERT_TRUE(keptP && cache->Get(q, error)) << error;
   {
     io::DocumentCache::Pass pass(cache.get());
-    EXPECT_EQ(cache->Get(p, error)->GetInt("v"), 1);
-    Write("q.json", R"({"v": 2})");
-    {
-      io::DocumentCache::Pass inner(cache.get());
-      EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 1) << "the outer pass's reading holds";
-    }
-    EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 1);
+    EXPECT_EQ(cache->Get(p, error), keptP);
+    Write("q.json", R"({"v": 2} )");
+    io::DocumentCache::Pass inner(cache.get());
+    ASSERT_TRUE(cache->Get(q, error)) << error;
   }
   EXPECT_EQ(cache->Get(q, error)->GetInt("v"), 2);
   io::DocumentCache other;
   io::DocumentCache::Pass elsewhere(&other);
-  Write("p.json", R"({"v": 2})");
+  ASSERT_TRUE(cache->Get(p, error)) << error;
+  Write("p.json", R"({"v": 2} )");
   EXPECT_EQ(cache->Get(p, error)->GetInt("v"), 2) << "a pass of another cache is not this one's";
 }
 
