@@ -49,8 +49,9 @@ class DocumentCache {
   std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error, const Reader& read);
 
   // While a pass is open on a thread, that thread's lookups in the cache read the notifications once, at
-  // the first: a load takes the files it uses as they were when it began, and a file changed meanwhile is
-  // read again at the next. A pass inside another of the same cache is the outer one. Null: no pass.
+  // the first: where they vouch for its files, a load takes them as they were when it began, and a file
+  // changed meanwhile is read again at the next. A pass inside another of the same cache is the outer one.
+  // Null: no pass.
   class Pass {
    public:
     explicit Pass(DocumentCache* cache);
