@@ -120,10 +120,9 @@ std::shared_ptr<const Data> AssetDb::ParsedFile(const std::string& fullPath, std
 }
 
 std::shared_ptr<const std::string> AssetDb::FileBytes(const std::string& fullPath, std::string& error) {
-  auto read = [](const std::string& file, std::string& out, std::string& why) { return ReadFile(file, out, why); };
-  if (shared_) return shared_->Bytes(fullPath, error, read);
+  if (shared_) return shared_->Bytes(fullPath, error);
   auto bytes = std::make_shared<std::string>();
-  if (!read(fullPath, *bytes, error)) return nullptr;
+  if (!ReadFile(fullPath, *bytes, error)) return nullptr;
   return bytes;
 }
 

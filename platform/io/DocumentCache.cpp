@@ -81,7 +81,7 @@ void DocumentCache::Watch::Unwatch(int wd, std::vector<std::string>& named) {
   interests_.erase(it);
 }
 
-bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const std::vector<std::string>&)>& drop) {
+bool DocumentCache::Watch::Changes(uint64_t& out, DocumentCache& owner) {
   const int fd = fd_.load(std::memory_order_acquire);
   if (fd < 0) {
     out = changes_.load();
@@ -132,7 +132,7 @@ bool DocumentCache::Watch::Changes(uint64_t& out, const std::function<void(const
     }
     if (reset) Forget();
   }
-  if (!named.empty()) drop(named);
+  if (!named.empty()) owner.Drop(named);
   if (reset) changes_.fetch_add(1);
   // A notification another thread has taken but not yet acted on would be missed: then the count is not
   // trusted. Whoever finished reading acted first, so what is read after this check includes it.
@@ -150,7 +150,13 @@ bool DocumentCache::Watch::Cover(const std::string& file) {
   const int fd = fd_.load(std::memory_order_relaxed);
   std::string folder = slash == 0 ? "/" : file.substr(0, slash);
   // A folder reached through a link would be watched where it leads, not where its name is.
-  if (!paths_.count(folder) && !Canonical(folder)) return false;
+  if (!paths_.count(folder)) {
+    if (unwatchable_.count(folder)) return false;
+    if (!Canonical(folder)) {
+      unwatchable_.insert(folder);
+      return false;
+    }
+  }
   auto watch = [&](const std::string& path, uint32_t mask) {
     auto it = paths_.find(path);
     if (it != paths_.end()) return it->second;
@@ -196,7 +202,7 @@ bool DocumentCache::Changes(uint64_t& out) {
     out = pass->changes_;
     return true;
   }
-  const bool trusted = watch_.Changes(out, [this](const std::vector<std::string>& files) { Drop(files); });
+  const bool trusted = watch_.Changes(out, *this);
   if (pass && trusted) {
     pass->read_ = true;
     pass->changes_ = out;
@@ -257,9 +263,9 @@ std::shared_ptr<const Data> DocumentCache::Get(const std::string& file, std::str
   return Cached(documents_, file, error, parse);
 }
 
-std::shared_ptr<const std::string> DocumentCache::Bytes(const std::string& file, std::string& error,
-                                                        const Reader& read) {
-  return Cached(files_, file, error, read);
+std::shared_ptr<const std::string> DocumentCache::Bytes(const std::string& file, std::string& error) {
+  return Cached(files_, file, error,
+                [](const std::string& f, std::string& out, std::string& why) { return ReadFile(f, out, why); });
 }
 
 std::shared_ptr<const Data> DocumentCache::Get(const std::string& file, std::string& error) {

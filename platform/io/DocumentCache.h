@@ -43,10 +43,8 @@ class DocumentCache {
   // Same, parsed as Data::ParseFile does.
   std::shared_ptr<const Data> Get(const std::string& file, std::string& error);
 
-  // Reads `file`; false with the reason in `error`.
-  using Reader = std::function<bool(const std::string& file, std::string& out, std::string& error)>;
-  // The bytes of `file`, read by `read` unless an unchanged copy is cached (failures are not kept).
-  std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error, const Reader& read);
+  // The bytes of `file`, read by io::ReadFile unless an unchanged copy is cached (failures are not kept).
+  std::shared_ptr<const std::string> Bytes(const std::string& file, std::string& error);
 
   // While a pass is open on a thread, that thread's lookups in the cache read the notifications once, at
   // the first: where they vouch for its files, a load takes them as they were when it began, and a file
@@ -86,9 +84,9 @@ class DocumentCache {
    public:
     ~Watch();
     // Reads the notifications that have come: the number of times kept files may have changed so far.
-    // Files named by a notification are handed to `drop` first. False when the number cannot be trusted
-    // (another thread is reading them at this moment).
-    bool Changes(uint64_t& out, const std::function<void(const std::vector<std::string>&)>& drop);
+    // Files named by a notification are dropped from `owner` first. False when the number cannot be
+    // trusted (another thread is reading them at this moment).
+    bool Changes(uint64_t& out, DocumentCache& owner);
     // Watches `file` and the folders on its path (before its stamp is taken): true when a change to it
     // will be notified.
     bool Cover(const std::string& file);
@@ -103,6 +101,8 @@ class DocumentCache {
     bool failed_ = false;
     // Watched file or folder -> its watch.
     std::unordered_map<std::string, int> paths_;
+    // Folders reached through a link (or not in normal form): their files are stamped at each use.
+    std::unordered_set<std::string> unwatchable_;
     // What of a watch's notifications matter: all of a kept file's; of a folder's, those about itself and
     // the names in it on the path of a kept file.
     struct Interest {
@@ -138,8 +138,7 @@ class DocumentCache {
 
 template <class T, class Parse>
 bool DocumentCache::Parsed(const std::string& file, T& out, std::string& error, const Parse& parse) {
-  std::shared_ptr<const std::string> bytes = Bytes(
-      file, error, [](const std::string& f, std::string& text, std::string& why) { return ReadFile(f, text, why); });
+  std::shared_ptr<const std::string> bytes = Bytes(file, error);
   if (!bytes) return false;
   // Keyed by the bytes the cache handed out: the same pointer is the same file content.
   static std::mutex mutex;
