@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -107,6 +108,31 @@ TEST_F(FirebaseTest, AnalyticsWritesEveryEventAsAJsonLineInCallOrder) {
   EXPECT_EQ(std::get<int64_t>(impressions[0]->Find("count")->value), 3);
   EXPECT_EQ(std::get<std::string>(impressions[0]->Find("ad_platform")->value), "AppLovin");
   EXPECT_EQ(&world.analyticsEvents(), &analytics.events());
+}
+
+// The line is written without building a document; it must match what the library's dump of the whole
+// line gives, byte for byte.
+TEST(AnalyticsLine, MatchesTheLibrarysDumpOfTheWholeLine) {
+  auto reference = [](const AnalyticsEvent& e) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const Parameter& p : e.parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    nlohmann::ordered_json line = {{"time", e.time}, {"name", e.name}, {"parameters", std::move(params)}};
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<AnalyticsEvent> cases = {
+      {0.0, "Session_1", {}},
+      {8.066666666666649, "ad_impression", {{"ad_platform", "AppLovin"}, {"value", 0.0025}, {"count", 3}}},
+      {64.0, "numbers", {{"a", 1e20}, {"b", 1e-5}, {"c", 1e15}, {"d", 1e16}, {"e", -0.0}, {"f", 5e-324},
+                         {"g", 1.7976931348623157e308}, {"h", 0.1}, {"i", 123456.789}}},
+      {-inf, "not finite", {{"nan", std::numeric_limits<double>::quiet_NaN()}, {"inf", inf}}},
+      {1.5, "integers", {{"min", std::numeric_limits<long long>::min()}, {"max", std::numeric_limits<long long>::max()},
+                         {"zero", 0}}},
+      {2.25, "text \"quoted\"\\", {{"ctrl", std::string("a\x01\b\f\n\r\t\x1f")}, {"utf8", "caf\xc3\xa9 \xe2\x82\xac"},
+                                   {"bad \xff", "broken \xc3 \xed\xa0\x80 end"}, {"", ""}}},
+      {3.0, "twice", {{"k", 1}, {"other", "x"}, {"k", "last"}, {"other", 2.5}, {"third", 3}}},
+  };
+  for (const AnalyticsEvent& e : cases) EXPECT_EQ(Analytics::JsonLine(e), reference(e)) << e.name;
 }
 
 TEST_F(FirebaseTest, AnalyticsKeepsEventsWhenTheFileCannotBeWritten) {

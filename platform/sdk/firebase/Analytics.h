@@ -53,6 +53,9 @@ class Analytics {
   // Names in call order.
   std::vector<std::string> Names() const;
 
+  // The line the file gets for `event`, newline included.
+  static std::string JsonLine(const AnalyticsEvent& event);
+
  private:
   std::vector<AnalyticsEvent> events_;
   eng::AppendFile log_{kFileName};
