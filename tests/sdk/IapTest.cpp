@@ -92,6 +92,39 @@ TEST_F(IapTest, ConsumablesRunTheirOperationWithItsArgumentEveryTime) {
   EXPECT_FALSE(iap.IsOwned("coins_5000"));
 }
 
+// A run that ends in the frame a purchase completes, before its operations run, must not lose it: the next
+// run delivers it once its catalogue is loaded, and only once.
+TEST_F(IapTest, APurchaseCompletedAsTheRunEndsIsDeliveredByTheNextRun) {
+  iap.Purchase("coins_5000");
+  ASSERT_TRUE(iap.CompletePending());
+  iap.Purchase("coins_5000");
+  ASSERT_TRUE(iap.CompletePending());
+  EXPECT_EQ(world.store().GetInt("sdk.iap.undelivered.coins_5000"), 2);
+  // The package of the next run: the grants posted by this one never run.
+  Purchasing* next = &engine.InstallService<Purchasing>(std::make_shared<Purchasing>());
+  Frame();
+  EXPECT_TRUE(shop->calls.empty());
+  ASSERT_TRUE(next->LoadCatalogText(kCatalog, "test"));
+  ASSERT_TRUE(next->LoadCatalogText(kCatalog, "test"));  // a second load does not deliver them again
+  Frame();
+  EXPECT_EQ(shop->calls, (std::vector<std::string>{"addCoins 5000", "addCoins 5000"}));
+  EXPECT_FALSE(world.store().HasKey("sdk.iap.undelivered.coins_5000"));
+  ASSERT_TRUE(next->LoadCatalogText(kCatalog, "test"));
+  Frame();
+  EXPECT_EQ(shop->calls.size(), 2u);
+}
+
+TEST_F(IapTest, ACatalogueLoadedBeforeAPurchaseIsGrantedDoesNotGrantItTwice) {
+  iap.Purchase("coins_5000");
+  ASSERT_TRUE(iap.CompletePending());
+  ASSERT_TRUE(iap.LoadCatalogText(kCatalog, "test"));
+  Frame();
+  Frame();
+  EXPECT_EQ(shop->calls, (std::vector<std::string>{"addCoins 5000"}));
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"complete coins_5000"}));
+  EXPECT_FALSE(world.store().HasKey("sdk.iap.undelivered.coins_5000"));
+}
+
 TEST_F(IapTest, CancelledOrFailedPurchasesCallNothing) {
   iap.Purchase("unlock_all");
   ASSERT_TRUE(iap.CancelPending());

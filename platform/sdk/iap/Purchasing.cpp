@@ -1,5 +1,7 @@
 #include "platform/sdk/iap/Purchasing.h"
 
+#include <algorithm>
+#include <map>
 #include <typeindex>
 
 #include "platform/engine/Engine.h"
@@ -16,6 +18,9 @@ namespace sdk::iap {
 namespace {
 
 constexpr const char* kOwnedPrefix = "sdk.iap.owned.";
+// How many completed purchases of a product have not had their operations run yet. The real stores deliver
+// a purchase again until the app has handled it, so one completed in the last frame of a run is not lost.
+constexpr const char* kUndeliveredPrefix = "sdk.iap.undelivered.";
 
 struct BoundCall {
   std::string target;  // object path; empty: the first object carrying the component
@@ -166,6 +171,7 @@ struct Purchasing::State {
   Listeners<const Product&> completed;
   Listeners<const Product&, PurchaseFailureReason> failed;
   Deferred later;
+  std::map<std::string, int> posted;  // grants this run has posted and not yet run, by product
 
   const Entry* Find(const std::string& id) const {
     for (const Entry& e : catalog)
@@ -182,6 +188,39 @@ struct Purchasing::State {
   void Grant(const Entry& e) {
     for (const BoundCall& call : e.calls) Run(e.product, call);
     completed.Invoke(e.product);
+  }
+
+  // A completed purchase: counted as undelivered until its grant has run on a later frame.
+  void Deliver(Entry e) {
+    const std::string key = kUndeliveredPrefix + e.product.id;
+    eng::PlayerPrefs::SetInt(key, std::max(0, eng::PlayerPrefs::GetInt(key)) + 1);
+    PostGrant(std::move(e));
+  }
+
+  // The grant of a counted purchase, which takes it off the count once its operations have run.
+  void PostGrant(Entry e) {
+    ++posted[e.product.id];
+    later.Post([this, e = std::move(e)] {
+      --posted[e.product.id];
+      Grant(e);
+      const std::string key = kUndeliveredPrefix + e.product.id;
+      const int left = eng::PlayerPrefs::GetInt(key) - 1;
+      if (left > 0) eng::PlayerPrefs::SetInt(key, left);
+      else eng::PlayerPrefs::DeleteKey(key);
+    });
+  }
+
+  // Purchases an earlier run completed but ended before granting, delivered once the catalogue names them.
+  void DeliverEarlier() {
+    for (const Entry& e : catalog) {
+      auto it = posted.find(e.product.id);
+      const int inFlight = it == posted.end() ? 0 : it->second;
+      const int count = eng::PlayerPrefs::GetInt(kUndeliveredPrefix + e.product.id) - inFlight;
+      if (count <= 0) continue;
+      eng::Debug::Log("IAP: " + std::to_string(count) + " earlier purchase(s) of '" + e.product.id +
+                      "' not yet delivered; delivering them now");
+      for (int i = 0; i < count; ++i) PostGrant(e);
+    }
   }
 
   void Run(const Product& product, const BoundCall& call) {
@@ -236,6 +275,7 @@ bool TakeCatalog(Purchasing::State& s, const io::Data& doc, const std::string& p
   }
   s.catalog = std::move(catalog);
   s.source = sourceName;
+  s.DeliverEarlier();
   return true;
 }
 }  // namespace
@@ -322,7 +362,7 @@ bool Purchasing::CompletePending() {
   // Ownership is recorded at once, so a purchase the game has not yet granted can still be restored.
   if (e.product.type == ProductType::NonConsumable) eng::PlayerPrefs::SetInt(kOwnedPrefix + e.product.id, 1);
   eng::Debug::Log("IAP: purchase of '" + e.product.id + "' completed");
-  s->later.Post([s, e = std::move(e)] { s->Grant(e); });
+  s->Deliver(std::move(e));
   return true;
 }
 
