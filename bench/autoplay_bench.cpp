@@ -212,7 +212,7 @@ void BM_Fleet(benchmark::State& state) {
   state.counters["sessions_per_core_s"] =
       cpu > 0 ? static_cast<double>(state.iterations()) * sessions / cpu : 0;
 }
-BENCHMARK(BM_Fleet)->ArgNames({"sessions", "threads", "in_process"})->Args({32, 4, 0})->Args({32, 4, 1})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Fleet)->ArgNames({"sessions", "threads", "in_process"})->Args({32, 4, 0})->Args({32, 1, 1})->Args({32, 2, 1})->Args({32, 4, 1})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Peak memory with one session, then with 1 + `extra` sessions at the same time; the difference per extra
 // session is what each further session of a fleet costs.
