@@ -288,14 +288,12 @@ struct Walker {
       f.blocks = parent->blocks;
     }
     if (parts.letsRaycastsThrough) f.blocks = false;
-    ScreenElement e;
+    ScreenElement& e = out.emplace_back();
     e.object = &go;
-    e.walked = out.size();
     e.rect = f.rect;
     e.sortingOrder = f.order;
     e.button = parts.button;
     e.raycastTarget = f.blocks && parts.target;
-    out.push_back(e);
     for (Transform* c : t.children()) Walk(*c->gameObject(), &f);
   }
 };
@@ -345,43 +343,44 @@ void ScreenLayout::Lay() {
     for (GameObject* r : ScreenCanvases::Of(engine_).LayoutRoots(engine_)) w.Walk(*r, nullptr);
     valid_ = true;
   }
-  StackBySortOrder();
   index_.reserve(elements_.size());
   for (size_t i = 0; i < elements_.size(); ++i) {
-    index_.emplace_back(elements_[i].object, i);
-    if (elements_[i].raycastTarget) targets_.push_back(i);
+    const ScreenElement& e = elements_[i];
+    index_.emplace_back(e.object, i);
+    if (e.raycastTarget) targets_.push_back(i);
+    if (e.button) buttons_.push_back(&e);
   }
   std::sort(index_.begin(), index_.end());
-  for (const ScreenElement& e : elements_)
-    if (e.button) buttons_.push_back(&e);
-  std::sort(buttons_.begin(), buttons_.end(), [](const ScreenElement* a, const ScreenElement* b) { return a->walked < b->walked; });
+  StackTargets();
+  receivers_.assign(elements_.size(), Receiver{});
 }
 
-// Elements stable-sorted by sort order. A screen has a few sort orders: one pass over the elements per
-// order moves each element once.
-void ScreenLayout::StackBySortOrder() {
-  auto below = [](const ScreenElement& a, const ScreenElement& b) { return a.sortingOrder < b.sortingOrder; };
-  if (std::is_sorted(elements_.begin(), elements_.end(), below)) return;
+// The raycast targets stable-sorted by sort order. A screen has a few sort orders: one pass over the
+// targets per order places each once.
+void ScreenLayout::StackTargets() {
+  auto order = [this](size_t i) { return elements_[i].sortingOrder; };
+  auto below = [&](size_t a, size_t b) { return order(a) < order(b); };
+  if (std::is_sorted(targets_.begin(), targets_.end(), below)) return;
   orders_.clear();
-  for (const ScreenElement& e : elements_)
-    if (std::find(orders_.begin(), orders_.end(), e.sortingOrder) == orders_.end()) orders_.push_back(e.sortingOrder);
+  for (size_t i : targets_)
+    if (std::find(orders_.begin(), orders_.end(), order(i)) == orders_.end()) orders_.push_back(order(i));
   constexpr size_t kFewOrders = 8;
   if (orders_.size() > kFewOrders) {
-    std::stable_sort(elements_.begin(), elements_.end(), below);
+    std::stable_sort(targets_.begin(), targets_.end(), below);
     return;
   }
   std::sort(orders_.begin(), orders_.end());
   stacking_.clear();
-  for (int order : orders_)
-    for (const ScreenElement& e : elements_)
-      if (e.sortingOrder == order) stacking_.push_back(e);
-  elements_.swap(stacking_);
+  for (int o : orders_)
+    for (size_t i : targets_)
+      if (order(i) == o) stacking_.push_back(i);
+  targets_.swap(stacking_);
 }
 
 const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
-  // The last element of the object, should it have several.
-  auto it = std::upper_bound(index_.begin(), index_.end(), std::pair<const GameObject*, size_t>(object, SIZE_MAX));
-  if (it == index_.begin() || (--it)->first != object) return nullptr;
+  // An object is met once in a walk: each layout root starts below every other canvas.
+  auto it = std::lower_bound(index_.begin(), index_.end(), std::pair<const GameObject*, size_t>(object, 0));
+  if (it == index_.end() || it->first != object) return nullptr;
   return &elements_[it->second];
 }
 
@@ -400,11 +399,16 @@ PointerHit ScreenLayout::Raycast(Vec2 point, bool named) const {
     if (!RectContains(e.rect, point)) continue;
     hit.target = e.object;
     if (named) hit.what = e.object->path();
-    for (const Transform* t = &e.object->transform(); t; t = t->parent())
-      if (HandlesPresses(*t->gameObject())) {
-        hit.receiver = t->gameObject();
-        break;
-      }
+    Receiver& r = receivers_[*it];
+    if (!r.known) {
+      r.known = true;
+      for (const Transform* t = &e.object->transform(); t; t = t->parent())
+        if (HandlesPresses(*t->gameObject())) {
+          r.object = t->gameObject();
+          break;
+        }
+    }
+    hit.receiver = r.object;
     return hit;
   }
   return hit;

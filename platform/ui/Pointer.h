@@ -112,7 +112,6 @@ struct ScreenElement {
   int sortingOrder = 0;        // of its nearest canvas
   bool raycastTarget = false;  // a Graphic on it receives presses
   bool button = false;         // it has a Button
-  size_t walked = 0;           // place in scene order (the elements are in stacking order)
 };
 
 // What a press at a point lands on.
@@ -137,7 +136,7 @@ class ScreenLayout {
   ScreenLayout(const ScreenLayout&) = delete;
   ScreenLayout& operator=(const ScreenLayout&) = delete;
 
-  // Elements in stacking order (bottom first).
+  // Elements in scene order (scenes, then depth first); the raycast stacks them by sort order.
   const std::vector<ScreenElement>& elements() const { return elements_; }
   // The element of `object`; null when it is not on the screen.
   const ScreenElement* Find(const GameObject* object) const;
@@ -154,16 +153,23 @@ class ScreenLayout {
   explicit ScreenLayout(Engine& engine);
   bool Current() const;
   void Lay();
-  void StackBySortOrder();
+  void StackTargets();
 
   Engine& engine_;
   Vec2 screen_;
   std::vector<ScreenElement> elements_;
-  std::vector<size_t> targets_;  // indexes of raycast targets, bottom first
+  std::vector<size_t> targets_;  // indexes of raycast targets in stacking order, bottom first
   std::vector<const ScreenElement*> buttons_;
   std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
-  std::vector<ScreenElement> stacking_;  // while stacking by sort order
+  std::vector<size_t> stacking_;  // while stacking by sort order
   std::vector<int> orders_;
+  // The object that takes a press landing on each element, found at its first hit: it stays while the
+  // hierarchy does (components come, go and switch on or off only through it).
+  struct Receiver {
+    GameObject* object = nullptr;
+    bool known = false;
+  };
+  mutable std::vector<Receiver> receivers_;
   KeptValues read_;
   uint64_t structure_ = 0;
   uint64_t generation_ = 0;

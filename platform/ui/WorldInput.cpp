@@ -86,20 +86,25 @@ Result PressButton(Engine& engine, std::string_view path) {
 
 namespace {
 
-// Whether a tap on `button` would reach it now; `point` gets where the finger goes.
-// Whether a tap would press `button`; the refusal's detail is spelt out only when `explain`.
-Result Check(const ScreenLayout& layout, Button& button, Vec2& point, bool explain = true) {
+// Whether a tap on `button` would reach it now, and why not; `point` gets where the finger goes.
+Result Check(const ScreenLayout& layout, Button& button, Vec2& point) {
   GameObject* go = button.gameObject();
   std::string detail;
-  std::string* why = explain ? &detail : nullptr;
-  if (!IsShown(*go, why)) return Fail("object inactive", detail);
-  if (!button.IsInteractable()) return Fail("not interactable", explain ? go->path() : std::string());
-  if (!TapPoint(layout, button, point, why)) return Fail("not on screen", detail);
-  PointerHit hit = layout.Raycast(point, explain);
+  if (!IsShown(*go, &detail)) return Fail("object inactive", detail);
+  if (!button.IsInteractable()) return Fail("not interactable", go->path());
+  if (!TapPoint(layout, button, point, &detail)) return Fail("not on screen", detail);
+  PointerHit hit = layout.Raycast(point);
   if (hit.receiver == go) return {true, {}, {}};
-  if (!explain) return Fail(hit.target || hit.cover ? "covered" : "nothing there", {});
   if (hit.what.empty()) return Fail("nothing there", go->path() + " has no raycast target at its centre");
   return Fail("covered", hit.what + " covers " + go->path());
+}
+
+// The same answer as Check, without the reason.
+bool Pressable(const ScreenLayout& layout, Button& button) {
+  GameObject* go = button.gameObject();
+  Vec2 point;
+  return IsShown(*go) && button.IsInteractable() && TapPoint(layout, button, point) &&
+         layout.Raycast(point, false).receiver == go;
 }
 
 // Pointer down, up and click on `go`, then its Button's click; stops if the object goes away meanwhile.
@@ -180,7 +185,10 @@ struct PressableButtons {
   bool valid = false;
   uint64_t layout = 0, covers = 0, structure = 0;
   KeptValues read;
-  std::vector<const GameObject*> above;  // the objects above the buttons, each read once
+  // The objects above the buttons, each read once: those on the screen by their element, the others
+  // (above the canvases) in a list.
+  std::vector<char> readElement;
+  std::vector<const GameObject*> readAbove;
 };
 }  // namespace
 
@@ -200,7 +208,9 @@ const ButtonList& ListButtons(Engine& engine) {
   // Filled in place: the texts keep their room from one list to the next.
   std::vector<ButtonInfo>& out = p.list.items;
   size_t n = 0;
-  p.above.clear();
+  const ScreenElement* const elements = layout.elements().data();
+  p.readElement.assign(layout.elements().size(), false);
+  p.readAbove.clear();
   // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
   for (const ScreenElement* e : layout.buttons()) {
     GameObject& go = *e->object;
@@ -211,15 +221,20 @@ const ButtonList& ListButtons(Engine& engine) {
     p.read.Keep(b->interactable);
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
       const GameObject* g = t->gameObject();
-      if (std::find(p.above.begin(), p.above.end(), g) != p.above.end()) break;  // and all above it
-      p.above.push_back(g);
-      if (!layout.Find(g)) p.read.Keep(t->localScale);
+      if (const ScreenElement* element = layout.Find(g)) {
+        char& done = p.readElement[static_cast<size_t>(element - elements)];
+        if (done) break;  // and all above it
+        done = 1;
+      } else {
+        if (std::find(p.readAbove.begin(), p.readAbove.end(), g) != p.readAbove.end()) break;
+        p.readAbove.push_back(g);
+        p.read.Keep(t->localScale);
+      }
       p.read.Keep(g->name);
       for (auto& c : g->components())
         if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && group->enabled()) p.read.Keep(group->interactable);
     }
-    Vec2 point;
-    if (!Check(layout, *b, point, false)) continue;
+    if (!Pressable(layout, *b)) continue;
     if (n == out.size()) out.emplace_back();
     ButtonInfo& info = out[n++];
     info.button = b;
