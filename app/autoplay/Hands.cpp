@@ -109,9 +109,13 @@ void Hands::FindControllers() const {
   }
   cars_.clear();
   walkers_.clear();
-  for (auto* car : engine_.FindObjectsOfType<sdk::controllers::CarController>(true)) cars_.emplace_back(car);
-  for (auto* walker : engine_.FindObjectsOfType<sdk::controllers::ThirdPersonController>(true))
-    walkers_.emplace_back(walker);
+  // One walk over every object for both kinds, each kept in the order the walk meets it.
+  engine_.ForEachObject(
+      [this](eng::GameObject& go) {
+        for (auto* car : go.GetComponents<sdk::controllers::CarController>()) cars_.emplace_back(car);
+        for (auto* walker : go.GetComponents<sdk::controllers::ThirdPersonController>()) walkers_.emplace_back(walker);
+      },
+      true);
 }
 
 eng::GameObject* Hands::Body() const {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "ads/AdsManager.h"
@@ -120,14 +121,20 @@ struct Player::Memory {
   eng::Ref<eng::GameObject> sceneMarker;
   bool sceneMarked = false;
 
-  // What is on screen and since when; the player reacts once it has been there a moment.
+  // What is on screen and since when; the player reacts once it has been there a moment. The key is
+  // made again only when the screen or the list of buttons seen has changed; its number goes up with
+  // each new key.
   std::string screenKey;
+  uint64_t screenKeyNumber = 0;
+  Screen keyScreen = Screen::Splash;
+  uint64_t keyButtons = 0;
   double screenSince = 0;
   double reaction = 0.6;
   double lastPressAt = -1e9;
 
-  // Presses that changed nothing on screen.
-  std::string pendingPath, pendingKey;
+  // Presses that changed nothing on screen: the screen key's number when the press was made.
+  std::string pendingPath;
+  uint64_t pendingKey = 0;
   double pendingAt = 0;
   std::unordered_map<std::string, int> fruitless;
 
@@ -180,6 +187,17 @@ struct Player::Memory {
 
   // This look's screen key, kept to reuse its room.
   std::string lookKey;
+  // An intent in words, with a format compiled in (FMT_COMPILE): the intents of most looks repeat the
+  // last one, and the words keep their room from one look to the next.
+  fmt::memory_buffer words;
+  template <class Format, class... T>
+  std::string_view Say(const Format& format, const T&... args) {
+    words.clear();
+    fmt::format_to(std::back_inserter(words), format, args...);
+    return {words.data(), words.size()};
+  }
+  // The last state a look found (the set has it already).
+  bool stateKnown = false;
   // The buttons seen less those ignored, when some are.
   std::vector<SeenButton> usable;
 
@@ -187,6 +205,7 @@ struct Player::Memory {
   // number of its name), screen, level, task, score, open levels, levels completed, markers reached.
   using State = std::tuple<int, Screen, int, int, int, int, size_t, size_t>;
   std::set<State> states;
+  State lastState;
   std::map<std::string, int, std::less<>> sceneNumbers;
   std::string lastSceneName;
   int lastSceneNumber = 0;
@@ -281,10 +300,10 @@ int Player::NextGoalAfter(int level) const {
   return it == memory_->pending.end() ? -1 : *it;
 }
 
-void Player::SetIntent(std::string what, std::string target) {
+void Player::SetIntent(std::string_view what, std::string_view target) {
   if (what == intent_.what && target == intent_.target) return;
-  intent_.what = std::move(what);
-  intent_.target = std::move(target);
+  intent_.what = what;
+  intent_.target = target;
   if (options_.trace)
     options_.trace(fmt::format("[{:.1f} s] {}: {}{}", engine_.time().unscaledTime, ScreenName(screen_), intent_.what,
                                intent_.target.empty() ? "" : " (" + intent_.target + ")"));
@@ -306,12 +325,13 @@ std::string Player::Where() const {
 void Player::AnswerAdvert() {
   for (const sdk::adsim::ScreenAdvert& a : sdk::adsim::AdSim::Of(engine_).onScreen()) {
     if (!a.fullScreen) continue;
-    std::string what = fmt::format("{} {} advert", sdk::adsim::NetworkName(a.network), sdk::adsim::FormatName(a.format));
+    const char* network = sdk::adsim::NetworkName(a.network);
+    const char* format = sdk::adsim::FormatName(a.format);
     if (options_.closeAds && a.closeOffered) {
-      SetIntent("close the " + what);
+      SetIntent(memory_->Say(FMT_COMPILE("close the {} {} advert"), network, format));
       sdk::adsim::AdSim::Of(engine_).Close(a.id);
     } else {
-      SetIntent("watch the " + what + " to its end");
+      SetIntent(memory_->Say(FMT_COMPILE("watch the {} {} advert to its end"), network, format));
       if (!a.watching) sdk::adsim::AdSim::Of(engine_).Watch(a.id);
     }
     Acted();
@@ -414,22 +434,28 @@ void Player::Tick() {
     OnNewScene();
   }
 
-  const std::vector<SeenButton>& buttons = SeeButtons(engine_);
+  uint64_t seen = 0;
+  const std::vector<SeenButton>& buttons = SeeButtons(engine_, &seen);
   screen_ = Classify(buttons);
 
-  std::string& key = m.lookKey;
-  key = ScreenName(screen_);
-  for (const SeenButton& b : buttons) {
-    key += '|';
-    key += b.path;
-  }
-  if (key != m.screenKey) {
-    m.screenKey = key;
-    m.screenSince = now;
-    m.reaction = std::uniform_real_distribution<double>(0.4, 0.9)(m.rng);
+  if (m.screenKeyNumber == 0 || screen_ != m.keyScreen || seen != m.keyButtons) {
+    m.keyScreen = screen_;
+    m.keyButtons = seen;
+    std::string& key = m.lookKey;
+    key = ScreenName(screen_);
+    for (const SeenButton& b : buttons) {
+      key += '|';
+      key += b.path;
+    }
+    if (key != m.screenKey) {
+      m.screenKey.swap(key);
+      ++m.screenKeyNumber;
+      m.screenSince = now;
+      m.reaction = std::uniform_real_distribution<double>(0.4, 0.9)(m.rng);
+    }
   }
   if (!m.pendingPath.empty()) {
-    if (m.pendingKey != key) m.pendingPath.clear();
+    if (m.pendingKey != m.screenKeyNumber) m.pendingPath.clear();
     else if (now - m.pendingAt >= kFruitlessAfterSeconds) {
       ++m.fruitless[m.pendingPath];
       m.pendingPath.clear();
@@ -442,16 +468,20 @@ void Player::Tick() {
   const Memory::State state{m.SceneNumber(scene ? scene->name : kNoScene), screen_, CurrentLevel(), TaskNumber(),
                             store ? store->GetInt(Keys::Score) : 0, store ? store->GetInt(Keys::OpneLevels) : 0,
                             result_.completed.size(), m.visited.size()};
-  if (m.states.insert(state).second) NoteProgress();
+  if (!m.stateKnown || state != m.lastState) {
+    m.stateKnown = true;
+    m.lastState = state;
+    if (m.states.insert(state).second) NoteProgress();
+  }
 
   if (now - m.screenSince < m.reaction) return;
   Act(buttons);
 }
 
-bool Player::Press(const SeenButton& button, std::string what) {
+bool Player::Press(const SeenButton& button, std::string_view what) {
   Memory& m = *memory_;
   double now = engine_.time().unscaledTime;
-  SetIntent(std::move(what), button.path);
+  SetIntent(what, button.path);
   if (now - m.lastPressAt < kBetweenPresses) return false;
   m.lastPressAt = now;
   Outcome done = hands_.Press(button.path);
@@ -461,7 +491,7 @@ bool Player::Press(const SeenButton& button, std::string what) {
     return false;
   }
   m.pendingPath = button.path;
-  m.pendingKey = m.screenKey;
+  m.pendingKey = m.screenKeyNumber;
   m.pendingAt = now;
   return true;
 }
@@ -534,7 +564,7 @@ void Player::Act(const std::vector<SeenButton>& seen) {
       return;
     case Screen::LevelDescription:
       hands_.StopSteering();
-      SetIntent(fmt::format("read the description of level {}", CurrentLevel()));
+      SetIntent(memory_->Say(FMT_COMPILE("read the description of level {}"), CurrentLevel()));
       return;
     case Screen::Task:
       ActLevel(buttons);
@@ -629,9 +659,9 @@ void Player::ActMenu(const std::vector<SeenButton>& buttons) {
     if (!mode) mode = modeOffering(startLevel());
     if (const SeenButton* b = pick(Role::Mode, mode)) {
       m.chosenMode = mode;
-      Press(*b, fmt::format("choose mode {} to reach level {}", mode, goal));
+      Press(*b, memory_->Say(FMT_COMPILE("choose mode {} to reach level {}"), mode, goal));
     } else {
-      SetIntent(fmt::format("find a mode that offers level {}", goal));
+      SetIntent(memory_->Say(FMT_COMPILE("find a mode that offers level {}"), goal));
     }
     return;
   }
@@ -644,15 +674,15 @@ void Player::ActMenu(const std::vector<SeenButton>& buttons) {
   int level = startLevel();
   if (level == goal || !unexplored) {
     if (const SeenButton* b = pick(Role::StartLevel, level)) {
-      Press(*b, level == goal ? fmt::format("start level {}", level)
-                              : fmt::format("start level {} to skip on to level {}", level, goal));
+      Press(*b, level == goal ? memory_->Say(FMT_COMPILE("start level {}"), level)
+                              : memory_->Say(FMT_COMPILE("start level {} to skip on to level {}"), level, goal));
       return;
     }
   }
   if (const SeenButton* b = pick(Role::BackToModes, -1))
-    Press(*b, fmt::format("look for level {} in another mode", goal));
+    Press(*b, memory_->Say(FMT_COMPILE("look for level {} in another mode"), goal));
   else
-    SetIntent(fmt::format("find the button of level {}", goal));
+    SetIntent(memory_->Say(FMT_COMPILE("find the button of level {}"), goal));
 }
 
 namespace {
@@ -687,7 +717,7 @@ void Player::ActShops(const std::vector<SeenButton>& buttons) {
     const int* arg = std::get_if<int>(&b.arg);
     if (b.method != step.method || (step.arg >= 0 && (!arg || *arg != step.arg))) continue;
     if (now - m.lastPressAt < kBetweenPresses) return;
-    Press(b, fmt::format("visit the shops: {}", step.method));
+    Press(b, memory_->Say(FMT_COMPILE("visit the shops: {}"), step.method));
     m.shopStepSince = -1;
     if (++m.shopPresses >= step.times) {
       ++m.shopStep;
@@ -696,7 +726,7 @@ void Player::ActShops(const std::vector<SeenButton>& buttons) {
     NoteProgress();
     return;
   }
-  SetIntent(fmt::format("visit the shops: wait for {}", step.method));
+  SetIntent(memory_->Say(FMT_COMPILE("visit the shops: wait for {}"), step.method));
   if (now - m.shopStepSince >= kShopStepPatience) {
     ++m.shopStep;
     m.shopPresses = 0;
@@ -720,7 +750,8 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
     if (!upward) {
       m.leaving = true;
     } else if (const SeenButton* skip = first(Role::SkipLevel)) {
-      if (!m.skipPressed && Press(*skip, fmt::format("skip level {} on the way to level {}", level, next))) {
+      if (!m.skipPressed &&
+          Press(*skip, memory_->Say(FMT_COMPILE("skip level {} on the way to level {}"), level, next))) {
         m.skipPressed = true;
         ++result_.skipped;
       }
@@ -735,11 +766,11 @@ void Player::ActLevel(const std::vector<SeenButton>& buttons) {
     return;
   }
   if (const SeenButton* b = first(Role::TaskAction)) {
-    Press(*b, fmt::format("press the task button of level {}", level));
+    Press(*b, memory_->Say(FMT_COMPILE("press the task button of level {}"), level));
     return;
   }
   if (WalkToMarker()) return;
-  SetIntent(fmt::format("wait for the next step of level {}", level));
+  SetIntent(memory_->Say(FMT_COMPILE("wait for the next step of level {}"), level));
 }
 
 eng::Vec3 Player::Memory::Marker::Point() {
@@ -839,7 +870,7 @@ bool Player::WalkToMarker() {
   if (reached) {
     hands_.StopSteering();
     m.reachedAt = now;
-    SetIntent(fmt::format("stay in the volume just reached (task {})", TaskNumber()), m.walkTarget);
+    SetIntent(memory_->Say(FMT_COMPILE("stay in the volume just reached (task {})"), TaskNumber()), m.walkTarget);
     m.walkTarget.clear();
     NoteProgress();
     return true;
@@ -867,8 +898,8 @@ bool Player::WalkToMarker() {
   }
   hands_.SteerToward(best->Point());
   m.walkDistance = bestDistance;
-  SetIntent(fmt::format("{} to the marker of task {}",
-                        body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber()),
+  SetIntent(memory_->Say(FMT_COMPILE("{} to the marker of task {}"),
+                    body->GetComponent<sdk::controllers::CarController>() ? "drive" : "walk", TaskNumber()),
             path);
   return true;
 }
@@ -906,11 +937,11 @@ void Player::ActCompletion(const std::vector<SeenButton>& buttons) {
   // goes through the menu.
   bool onward = level < Keys::LastStoryLevel && goal > level;
   if ((!onward && home) || !next) {
-    if (home) Press(*home, fmt::format("go to the menu to reach level {}", goal));
+    if (home) Press(*home, memory_->Say(FMT_COMPILE("go to the menu to reach level {}"), goal));
     else SetIntent("find the next-level button");
     return;
   }
-  Press(*next, fmt::format("go on to level {}", level + 1));
+  Press(*next, memory_->Say(FMT_COMPILE("go on to level {}"), level + 1));
 }
 
 PlayResult Player::Run() {

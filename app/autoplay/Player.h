@@ -106,8 +106,8 @@ class Player {
   void AnswerAdvert();
   bool WalkToMarker();
   // Presses `button` unless a press was made a moment ago; whether it pressed.
-  bool Press(const SeenButton& button, std::string what);
-  void SetIntent(std::string what, std::string target = {});
+  bool Press(const SeenButton& button, std::string_view what);
+  void SetIntent(std::string_view what, std::string_view target = {});
   void NoteProgress();
   void OnNewScene();
 

@@ -162,9 +162,10 @@ struct Seen {
 };
 }  // namespace
 
-const std::vector<SeenButton>& SeeButtons(eng::Engine& engine) {
+const std::vector<SeenButton>& SeeButtons(eng::Engine& engine, uint64_t* generation) {
   const eng::ButtonList& list = eng::ListButtons(engine);
   Seen& seenNow = engine.EnsureService<Seen>();
+  if (generation) *generation = list.generation;
   if (seenNow.list == list.generation) return seenNow.buttons;
   seenNow.list = list.generation;
   // Filled in place: the texts keep their room from one list to the next.

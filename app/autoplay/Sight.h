@@ -2,6 +2,7 @@
 // What a person holding the phone can see: the scene, the buttons that would react to a tap and what each
 // of them is for. A button's purpose is read from the operation its click calls, the way a player reads
 // its label; nothing here calls into the game.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,9 @@ Role RoleOf(std::string_view method, const io::Arg& arg, int& number);
 
 // Every button a tap would press now, in scene order, with its purpose. Read again only when the list of
 // pressable buttons changes (a button's click calls are fixed once it is loaded); the list holds until
-// the next call for the same engine.
-const std::vector<SeenButton>& SeeButtons(eng::Engine& engine);
+// the next call for the same engine. `generation`, when given, gets a number that changes whenever the
+// list is read again.
+const std::vector<SeenButton>& SeeButtons(eng::Engine& engine, uint64_t* generation = nullptr);
 
 // A trigger volume that something reacts to when the player walks into it: the markers a level leads to.
 bool IsMarker(const eng::GameObject& go);
