@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/io/File.h"
 #include "platform/net/Http.h"
+#include "platform/web/ServedFiles.h"
 
 namespace eng {
 
@@ -56,8 +57,10 @@ std::string RelativePath(const std::string& requestPath) {
 struct Folder {
   fs::path path;
   int fd = -1;  // -1 when `path` is no folder
+  ServedFiles::Root served;
   explicit Folder(fs::path p) : path(std::move(p)) {
     fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    served = ServedFiles::Describe(fd);
   }
   ~Folder() {
     if (fd >= 0) ::close(fd);
@@ -88,6 +91,18 @@ struct Folder {
     if (r != folder.end()) return -1;
     return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   }
+
+  // The bytes of the regular file `relative`, or null when it cannot be served.
+  std::shared_ptr<const std::string> Read(const std::string& relative) const {
+    if (auto kept = ServedFiles::Process().Find(served, relative)) return kept;
+    const int file = Open(relative);
+    if (file < 0) return nullptr;
+    std::string body, why;
+    // Only regular files are read: a folder or a device is refused by the read.
+    const bool read = io::ReadOpenFile(file, relative, body, why);
+    ::close(file);
+    return read ? std::make_shared<const std::string>(std::move(body)) : nullptr;
+  }
 };
 
 }  // namespace
@@ -114,17 +129,13 @@ struct WebHost::Impl {
       folder = root;
     }
     const std::string relative = RelativePath(path);
-    int fd = folder && !relative.empty() ? folder->Open(relative) : -1;
-    std::string body, why;
-    // Only regular files are read: a folder or a device is refused by the read.
-    bool found = fd >= 0 && io::ReadOpenFile(fd, relative, body, why);
-    if (fd >= 0) ::close(fd);
-    if (!found) {
+    std::shared_ptr<const std::string> body = folder && !relative.empty() ? folder->Read(relative) : nullptr;
+    if (!body) {
       contentType = "text/plain";
       return {404, "Not Found", "Not Found"};
     }
     contentType = ContentType(relative);
-    return {200, {}, std::move(body)};
+    return {200, {}, *body};
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res) {

@@ -9,7 +9,8 @@
 // host name to (the real HTTP path), or handed each request in process (see Wire). An address configured
 // to a real server is used as it is. While the device has no
 // network, requests fail as on a phone (the client's reachability gate, see HttpClient::SetReachability).
-// Only regular files inside the folder are served; any other path answers 404. Connections stay open between
+// Only regular files inside the folder are served; any other path answers 404. Unchanged files are
+// answered from memory (ServedFiles). Connections stay open between
 // requests; on going away the host has the engine's client close them. One per engine (service), destroyed
 // before its engine.
 #include <memory>

@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/net/Http.h"
 #include "platform/net/testserver/TestServer.h"
+#include "platform/web/ServedFiles.h"
 
 namespace {
 
@@ -129,6 +135,96 @@ TEST_P(WebHostTest, AnAnswerArrivesInTheNextFrameCappedAndAbortable) {
   }
 }
 
+// After a first answer (which may be kept in memory), every change to the file or the way to it is
+// answered as a first request would be: a link or a move that leads out of the folder is refused.
+TEST_P(WebHostTest, AChangeAfterAnAnswerIsServedAsAFirstRequestWouldBe) {
+  const fs::path web = base / "web", ids = web / "ads" / "ids.json";
+  const std::string before = R"({"Android":[]})";
+  // As root nothing is unreadable: the open then succeeds, and so must the answer.
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    long status;
+    std::string body;  // expected when served
+  };
+  const std::vector<Case> cases = {
+      {"rewritten in place, same size", [&] { Write(ids, R"({"Android":{}})"); }, 200, R"({"Android":{}})"},
+      {"replaced by a rename",
+       [&] {
+         Write(web / "ads" / "new.json", "renamed");
+         fs::rename(web / "ads" / "new.json", ids);
+       },
+       200, "renamed"},
+      {"written through a hard link outside the folder", [&] { Write(base / "hard.json", "hard"); }, 200, "hard"},
+      {"deleted", [&] { fs::remove(ids); }, 404, {}},
+      {"replaced by a link out of the folder",
+       [&] {
+         fs::remove(ids);
+         fs::create_symlink(base / "secret.txt", ids);
+       },
+       404, {}},
+      {"replaced by a link that stays inside",
+       [&] {
+         Write(web / "other.json", "other");
+         fs::remove(ids);
+         fs::create_symlink("../other.json", ids);
+       },
+       200, "other"},
+      {"replaced by a folder",
+       [&] {
+         fs::remove(ids);
+         fs::create_directory(ids);
+       },
+       404, {}},
+      {"replaced by a pipe",
+       [&] {
+         fs::remove(ids);
+         ASSERT_EQ(::mkfifo(ids.c_str(), 0644), 0);
+       },
+       404, {}},
+      {"its folder moved away", [&] { fs::rename(web / "ads", web / "ads-old"); }, 404, {}},
+      {"its folder replaced by a link out of the folder",
+       [&] {
+         Write(base / "elsewhere" / "ids.json", "outside");
+         fs::rename(web / "ads", web / "ads-old");
+         fs::create_symlink(base / "elsewhere", web / "ads");
+       },
+       404, {}},
+      {"made unreadable", [&] { fs::permissions(ids, fs::perms::none); }, root ? 200 : 404, before},
+      {"its folder made unsearchable", [&] { fs::permissions(web / "ads", fs::perms::owner_read); }, root ? 200 : 404,
+       before},
+  };
+  std::error_code ignored;  // the folder may be gone
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(web / "ads", fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(web / "ads");
+    fs::remove_all(web / "ads-old");
+    fs::remove_all(web / "other.json");
+    fs::remove_all(base / "elsewhere");
+    fs::remove_all(base / "hard.json");
+    Write(ids, before);
+    fs::create_hard_link(ids, base / "hard.json");
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), before);
+    c.change();
+    auto req = Fetch(eng::WebHost::Url("/ads/ids.json"));
+    EXPECT_EQ(req->responseCode(), c.status);
+    if (c.status == 200) EXPECT_EQ(req->text(), c.body);
+    else EXPECT_EQ(req->text().find("outside"), std::string::npos);
+  }
+  fs::permissions(web / "ads", fs::perms::owner_all, fs::perm_options::add, ignored);
+}
+
+// The host serves the folder it opened, wherever it is moved to, and sees changes to it there.
+TEST_P(WebHostTest, AMovedFolderIsStillServedAndItsChangesSeen) {
+  ASSERT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), R"({"Android":[]})");
+  fs::rename(base / "web", base / "moved");
+  EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), R"({"Android":[]})");
+  Write(base / "moved" / "ads" / "ids.json", "changed");
+  EXPECT_EQ(Fetch(eng::WebHost::Url("/ads/ids.json"))->text(), "changed");
+}
+
 INSTANTIATE_TEST_SUITE_P(Wires, WebHostTest,
                          ::testing::Values(eng::WebHost::Wire::Loopback, eng::WebHost::Wire::InProcess),
                          [](const auto& info) {
@@ -143,6 +239,35 @@ TEST(WebHostStartTest, AMissingFolderIsRefusedWithItsName) {
   EXPECT_FALSE(host.Start(engine, "/nonexistent/web", &error));
   EXPECT_NE(error.find("/nonexistent/web"), std::string::npos);
   EXPECT_FALSE(host.running());
+}
+
+// Where the kernel can vouch for a file, a second request is answered from the kept copy (so the table
+// above tries the kept answers), and a change has it read again.
+TEST(ServedFilesTest, AnUnchangedFileIsKeptAndAChangedOneReadAgain) {
+  const fs::path folder = fs::temp_directory_path() / ("served-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  Write(folder / "a" / "b.txt", "one");
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const eng::ServedFiles::Root root = eng::ServedFiles::Describe(fd);
+  eng::ServedFiles& files = eng::ServedFiles::Process();
+  auto first = files.Find(root, "a/b.txt");
+  if (!first) {
+    ::close(fd);
+    fs::remove_all(folder);
+    GTEST_SKIP() << "no notifications for " << folder;
+  }
+  EXPECT_EQ(*first, "one");
+  EXPECT_EQ(files.Find(root, "a/b.txt"), first);
+  Write(folder / "a" / "b.txt", "two");
+  auto second = files.Find(root, "a/b.txt");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, "two");
+  fs::create_symlink("b.txt", folder / "a" / "link.txt");
+  EXPECT_FALSE(files.Find(root, "a/link.txt")) << "a way through a link is never kept";
+  EXPECT_FALSE(files.Find(root, "a/missing.txt"));
+  ::close(fd);
+  fs::remove_all(folder);
 }
 
 }  // namespace
