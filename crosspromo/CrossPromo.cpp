@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_set>
 
@@ -94,12 +96,65 @@ std::optional<AppItem> ParseItem(const io::Data& item, std::string& why, const s
   return app;
 }
 
+namespace {
+
+// What one catalogue text reads as, with the lines logged on the way.
+struct ReadCatalogue {
+  std::string text, listKey;
+  bool ok = false;
+  CrossPromoDescriptor descriptor;
+  std::string error;
+  std::vector<std::string> lines;
+};
+
+bool Read(std::string_view text, std::string_view listKey, CrossPromoDescriptor& out, std::string& error,
+          const std::function<void(const std::string&)>& log);
+
+}  // namespace
+
 bool ParseCatalogue(std::string_view text, std::string_view listKey, CrossPromoDescriptor& out, std::string& error,
                     const std::function<void(const std::string&)>& log) {
   if (text.size() > DefaultLimits().maxCatalogueBytes) {
     error = "the catalogue is larger than " + std::to_string(DefaultLimits().maxCatalogueBytes) + " bytes";
     return false;
   }
+  // Every slot of a session reads the same catalogue, and so does every session of a fleet: the last few
+  // texts are read once for the process, and what they logged is logged again in order.
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const ReadCatalogue>> recent;
+  static size_t next = 0;
+  constexpr size_t kRecent = 4;
+  std::shared_ptr<const ReadCatalogue> read;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& r : recent)
+      if (r->listKey == listKey && r->text == text) read = r;
+  }
+  if (!read) {
+    auto made = std::make_shared<ReadCatalogue>();
+    made->text = text;
+    made->listKey = listKey;
+    made->ok = Read(text, listKey, made->descriptor, made->error,
+                    [&](const std::string& line) { made->lines.push_back(line); });
+    read = made;
+    std::lock_guard lock(mutex);
+    if (recent.size() < kRecent) recent.push_back(read);
+    else recent[next++ % kRecent] = read;
+  }
+  if (log)
+    for (const std::string& line : read->lines) log(line);
+  if (!read->ok) {
+    error = read->error;
+    return false;
+  }
+  out = read->descriptor;
+  return true;
+}
+
+namespace {
+
+bool Read(std::string_view text, std::string_view listKey, CrossPromoDescriptor& out, std::string& error,
+          const std::function<void(const std::string&)>& log) {
   io::Data doc;
   if (!io::Data::Parse(text, doc, error)) {
     error = "the catalogue is not valid JSON: " + error;
@@ -137,6 +192,8 @@ bool ParseCatalogue(std::string_view text, std::string_view listKey, CrossPromoD
   out = std::move(d);
   return true;
 }
+
+}  // namespace
 
 std::string ResolveAddress(std::string_view base, std::string_view address) {
   if (address.find("://") != std::string_view::npos) return std::string(address);

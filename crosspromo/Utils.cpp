@@ -1,12 +1,8 @@
 #include "crosspromo/Utils.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-#include <filesystem>
-
 #include "platform/engine/Engine.h"
 #include "platform/files/DataFolder.h"
+#include "platform/io/File.h"
 #include "platform/media/Texture.h"
 
 namespace {
@@ -53,12 +49,8 @@ bool Utils::IsUsablePicture(std::string_view bytes, std::string* why) { return D
 
 std::shared_ptr<eng::Texture2D> Utils::LoadPNG(const std::string& filePath) {
   if (filePath.empty()) return nullptr;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(filePath, ec);
-  if (ec || size > crosspromo::DefaultLimits().maxPictureBytes) return nullptr;
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, why;
+  if (!io::ReadFile(filePath, bytes, why, crosspromo::DefaultLimits().maxPictureBytes)) return nullptr;
   return DecodePicture(bytes);
 }
 

@@ -217,14 +217,18 @@ bool NameUnnamedFile(int fd, const std::string& path) {
 
 }  // namespace
 
-int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode) {
+int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode, struct stat* placed) {
   std::string folder = fs::path(path).parent_path().string();
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
+  // Looked at once the bytes are in: the mode, and what the caller is told (naming it changes neither
+  // the size nor the modification time).
   struct stat st {};
-  bool ok = (!exactMode || (::fstat(fd, &st) == 0 && ((st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0))) &&
-            WriteAll(fd, bytes) && (!sync || ::fdatasync(fd) == 0);
+  bool ok = WriteAll(fd, bytes) && (!(exactMode || placed) || ::fstat(fd, &st) == 0) &&
+            (!exactMode || (st.st_mode & 07777) == 0644 || ::fchmod(fd, 0644) == 0) &&
+            (!sync || ::fdatasync(fd) == 0);
   ok = ok && NameUnnamedFile(fd, path);
+  if (ok && placed) *placed = st;
   if (ok) return fd;
   int err = errno;
   ::close(fd);
@@ -237,13 +241,10 @@ bool DataFolder::WritePath(const std::string& path, std::string_view name, std::
   const bool flush = durability == Durability::Flushed;
   if (absent) {
     // One step fewer than a temporary name renamed over the target, which is not there to replace.
-    int fd = PlaceNewFile(path, bytes, flush, true);
+    struct stat st {};
+    int fd = PlaceNewFile(path, bytes, flush, true, &st);
     if (fd >= 0) {
-      struct stat st {};
-      if (stamp) {
-        if (::fstat(fd, &st) == 0) StampFrom(st, *stamp);
-        else *stamp = Stamp{};
-      }
+      if (stamp) StampFrom(st, *stamp);
       ::close(fd);
       if (flush) SyncFolder(path);
       return true;

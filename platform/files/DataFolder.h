@@ -5,6 +5,8 @@
 //
 // Per-engine service, installed where the session is set up: Engine::Current().Service<eng::DataFolder>(). The
 // operations may be called from any thread (SetRoot excepted).
+#include <sys/stat.h>
+
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -84,8 +86,9 @@ class DataFolder {
 // `exactMode`: the file gets mode 0644 whatever the process's umask, as DataFolder's files do; otherwise
 // the umask applies. The placed file's descriptor (the caller closes it), or -1 with errno: EEXIST when
 // the name is taken, ENOENT when the folder is missing, another when the folder cannot hold unnamed files
-// or the bytes could not be written. Nothing is left behind on failure.
-int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode);
+// or the bytes could not be written. Nothing is left behind on failure. `placed`: the file's status.
+int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, bool exactMode,
+                 struct stat* placed = nullptr);
 
 // A log that stays open between appends (DataFolder::Append opens and closes the file each time): each
 // Append is one write handed to the kernel before it returns, as durable as reopening. Opened on first use,

@@ -423,11 +423,19 @@ void HttpClient::ServeInProcess(std::string host, InProcessServer server) {
   if (server) inProcess_.emplace_back(std::move(host), std::move(server));
 }
 
-bool HttpClient::AnswerInProcess(const std::shared_ptr<HttpRequest>& request, const HttpOptions& options) {
+namespace {
+
+// Where an address leads when it could have an in-process route (http on port 80): its host in lower
+// case and its decoded path; an empty host when it cannot.
+struct Destination {
+  std::string host, path;
+};
+
+Destination Parse(const std::string& address) {
   std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   // curl's own parser, so an address means here what it means on the wire.
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, request->url().c_str(), 0) != CURLUE_OK) return false;
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return {};
   auto part = [&](CURLUPart which, unsigned flags) {
     char* text = nullptr;
     std::string out;
@@ -435,13 +443,38 @@ bool HttpClient::AnswerInProcess(const std::shared_ptr<HttpRequest>& request, co
     curl_free(text);
     return out;
   };
-  if (part(CURLUPART_SCHEME, 0) != "http" || part(CURLUPART_PORT, CURLU_DEFAULT_PORT) != "80") return false;
-  std::string host = part(CURLUPART_HOST, 0);
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto route = std::find_if(inProcess_.begin(), inProcess_.end(), [&](const auto& r) { return r.first == host; });
+  if (part(CURLUPART_SCHEME, 0) != "http" || part(CURLUPART_PORT, CURLU_DEFAULT_PORT) != "80") return {};
+  Destination to{part(CURLUPART_HOST, 0), part(CURLUPART_PATH, CURLU_URLDECODE)};
+  for (char& c : to.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return to;
+}
+
+// Sessions ask for the same few addresses again and again: what they lead to is kept for the process
+// (a bounded number, forgotten all at once when full).
+Destination Lookup(const std::string& address) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, Destination> known;
+  constexpr size_t kMaxKnown = 256;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = known.find(address); it != known.end()) return it->second;
+  }
+  Destination to = Parse(address);
+  std::lock_guard lock(mutex);
+  if (known.size() >= kMaxKnown) known.clear();
+  known.emplace(address, to);
+  return to;
+}
+
+}  // namespace
+
+bool HttpClient::AnswerInProcess(const std::shared_ptr<HttpRequest>& request, const HttpOptions& options) {
+  const Destination to = Lookup(request->url());
+  if (to.host.empty()) return false;
+  auto route = std::find_if(inProcess_.begin(), inProcess_.end(), [&](const auto& r) { return r.first == to.host; });
   if (route == inProcess_.end()) return false;
 
-  HttpAnswer answer = route->second(part(CURLUPART_PATH, CURLU_URLDECODE));
+  HttpAnswer answer = route->second(to.path);
   const size_t cap = worker_->BodyCap(options);
   HttpRequest::Outcome out;
   if (answer.status <= 0)

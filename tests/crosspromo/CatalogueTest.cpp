@@ -113,6 +113,15 @@ TEST(CatalogueTest, ItemsThatMustNotReachThePickAreSkippedWithALog) {
                            }),
               lines.end())
         << i;
+  // Every slot reads the same text again: the same items, and the same lines in the same order.
+  std::vector<std::string> again;
+  CrossPromoDescriptor second;
+  ASSERT_TRUE(
+      crosspromo::ParseCatalogue(text, kList, second, error, [&](const std::string& l) { again.push_back(l); }));
+  EXPECT_EQ(again, lines);
+  ASSERT_EQ(second.Items.size(), 2u);
+  EXPECT_EQ(second.Items[1].IconUrl, d.Items[1].IconUrl);
+  EXPECT_FALSE(crosspromo::ParseCatalogue(text, "AppsList-iOS", second, error)) << "another list of the same text";
 }
 
 TEST(CatalogueTest, MalformedCataloguesAreRefusedAndLeaveTheOldDescriptor) {
@@ -121,12 +130,13 @@ TEST(CatalogueTest, MalformedCataloguesAreRefusedAndLeaveTheOldDescriptor) {
   for (const std::string& bad : {std::string(""), std::string("{not json"), std::string("[]"), std::string("42"),
                                  std::string("{}"), std::string(R"({"AppsList-Android": {}})"),
                                  std::string(R"({"AppsList-iOS": []})"),
-                                 Catalogue({Item("com.a")}) + std::string(1 << 20, ' ')}) {
-    std::string error;
-    EXPECT_FALSE(crosspromo::ParseCatalogue(bad, kList, d, error)) << bad.substr(0, 40);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(d.AppsCount, 7);
-  }
+                                 Catalogue({Item("com.a")}) + std::string(1 << 20, ' ')})
+    for (int pass = 0; pass < 2; ++pass) {  // refused again when read again
+      std::string error;
+      EXPECT_FALSE(crosspromo::ParseCatalogue(bad, kList, d, error)) << bad.substr(0, 40);
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(d.AppsCount, 7);
+    }
   std::string error;
   EXPECT_TRUE(crosspromo::ParseCatalogue(R"({"AppsList-Android": []})", kList, d, error));
   EXPECT_EQ(d.AppsCount, 0);
