@@ -26,8 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* ContentType(const fs::path& file) {
-  std::string ext = file.extension().string();
+const char* ContentType(std::string_view file) {
+  const std::string_view name = file.substr(file.rfind('/') + 1);  // npos + 1: the whole
+  const size_t dot = name.rfind('.');
+  // As a path's extension: none in a name that only starts with a dot.
+  const std::string_view ext = dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
   if (ext == ".json") return "application/json";
   if (ext == ".png") return "image/png";
   if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
