@@ -70,9 +70,12 @@ const std::vector<GameObject*>& ScreenCanvases::LayoutRoots(Engine& engine) {
     // A canvas on an ancestor, switched on or off, decides for the whole subtree.
     const Transform* t = &go->transform();
     bool reached = true;
-    for (const Transform* p = t->parent(); p && reached; t = p, p = p->parent()) {
+    for (const Transform* p = t->parent(); p; t = p, p = p->parent()) {
       const GameObject& above = *p->gameObject();
-      reached = !above.destroyRequested() && !HasCanvas(above);
+      if (above.destroyRequested() || HasCanvas(above)) {
+        reached = false;
+        break;
+      }
       const auto& siblings = p->children();
       place.push_back(static_cast<uint32_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     }

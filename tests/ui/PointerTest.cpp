@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -126,6 +128,33 @@ TEST_F(PointerTest, TheTopmostTargetTakesThePressBySortOrderThenHierarchy) {
   ASSERT_TRUE(PressAt(e, {500, 500}));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(PressAt(e, {500, 1500}).reason, "nothing there");
+}
+
+TEST_F(PointerTest, ManySortOrdersStackLikeAFewAndAPressReachesWhatHandlesItNow) {
+  // More sort orders than a screen usually has: the highest takes the press, the later of equals on top.
+  const int orders[] = {3, -2, 9, 0, 7, 1, 9, -5, 4, 6, 2};
+  std::vector<GameObject*> roots, sheets;
+  for (int order : orders) {
+    roots.push_back(Root("R" + std::to_string(roots.size()), order));
+    sheets.push_back(Box("Sheet", roots.back(), {0, 0}, {1, 1}));
+  }
+  EXPECT_EQ(ScreenLayout::Of(e).Raycast({500, 500}).target, sheets[6]);
+  roots[6]->SetActive(false);
+  EXPECT_EQ(ScreenLayout::Of(e).Raycast({500, 500}).target, sheets[2]);
+  for (GameObject* r : roots) r->SetActive(false);
+
+  // The receiver of a target follows its components: a label's press goes to the button above it
+  // while the button is on, and nowhere once it is switched off.
+  Button* b = ButtonAt("B", canvas, {0, 0}, {1, 1});
+  GameObject* label = e.CreateGameObject("Label", &b->transform());
+  label->AddComponent<Text>();
+  EXPECT_EQ(ScreenLayout::Of(e).Raycast({500, 500}).receiver, b->gameObject());
+  b->SetEnabled(false);
+  PointerHit hit = ScreenLayout::Of(e).Raycast({500, 500});
+  EXPECT_EQ(hit.target, label);
+  EXPECT_EQ(hit.receiver, nullptr);
+  b->SetEnabled(true);
+  EXPECT_EQ(ScreenLayout::Of(e).Raycast({500, 500}).receiver, b->gameObject());
 }
 
 TEST_F(PointerTest, RaycastFlagsAndCanvasGroupsDecideWhatBlocks) {
