@@ -66,12 +66,8 @@ void InHouseManager::OnDestroy() {
                 [this](const eng::Ref<InHouseManager>& s) { return !s || s.get() == this; });
 }
 
-std::vector<InHouseManager*> InHouseManager::All() {
-  std::vector<InHouseManager*> out;
-  if (eng::Engine* e = eng::Engine::CurrentOrNull())
-    for (const eng::Ref<InHouseManager>& s : e->EnsureService<SlotRoster>().slots)
-      if (s) out.push_back(s.get());
-  return out;
+const std::vector<eng::Ref<InHouseManager>>& InHouseManager::All(eng::Engine& engine) {
+  return engine.EnsureService<SlotRoster>().slots;
 }
 
 void InHouseManager::OnEnable() {

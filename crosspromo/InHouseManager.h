@@ -13,7 +13,7 @@
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Object.h"
 
-namespace eng { class Button; class Image; class Text; class HttpRequest; class GameObject; }
+namespace eng { class Button; class Engine; class Image; class Text; class HttpRequest; class GameObject; }
 namespace io { class Registry; }
 
 class InHouseManager : public ads::InHouseSlot {
@@ -55,9 +55,9 @@ class InHouseManager : public ads::InHouseSlot {
   void OnDisable() override;
   void OnDestroy() override;
 
-  // The slots of an engine that have woken and are not destroyed, in waking order (the world side looks
-  // through them instead of searching every object).
-  static std::vector<InHouseManager*> All();
+  // The slots of `engine` that have woken, in waking order (the world side looks through them instead of
+  // searching every object, and often finds none shown); an empty one was just destroyed.
+  static const std::vector<eng::Ref<InHouseManager>>& All(eng::Engine& engine);
 
   // ---- what a person sees (world side) ----
   // The window is on screen.

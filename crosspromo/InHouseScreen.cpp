@@ -23,8 +23,8 @@ std::vector<ScreenInHouseAdvert> InHouseOnScreen(eng::Engine& engine) {
   std::vector<ScreenInHouseAdvert> out;
   eng::Engine::Scope scope(engine);
   std::vector<InHouseManager*> shown;
-  for (InHouseManager* slot : InHouseManager::All())
-    if (slot->IsShown() && !slot->shownGame().empty()) shown.push_back(slot);
+  for (const eng::Ref<InHouseManager>& slot : InHouseManager::All(engine))
+    if (slot && slot->IsShown() && !slot->shownGame().empty()) shown.push_back(slot.get());
   if (shown.empty()) return out;  // the screen layout is built only when there is something to find
   const eng::ScreenLayout& layout = eng::ScreenLayout::Of(engine);
   for (InHouseManager* slot : shown) {
