@@ -102,6 +102,7 @@ void DataFolder::SetRoot(std::string root) {
   root_ = std::move(root);
   std::lock_guard lock(knownMutex_);
   known_.clear();
+  listed_.clear();
 }
 
 bool DataFolder::IsValidName(std::string_view name, std::string* error) {
@@ -236,21 +237,22 @@ int PlaceNewFile(const std::string& path, std::string_view bytes, bool sync, boo
   return -1;
 }
 
+bool DataFolder::PlaceNew(const std::string& path, std::string_view bytes, bool flush, Stamp* stamp) {
+  struct stat st {};
+  int fd = PlaceNewFile(path, bytes, flush, true, &st);
+  if (fd < 0) return false;
+  if (stamp) StampFrom(st, *stamp);
+  ::close(fd);
+  if (flush) SyncFolder(path);
+  return true;
+}
+
 bool DataFolder::WritePath(const std::string& path, std::string_view name, std::string_view bytes,
                            Durability durability, Stamp* stamp, bool absent) {
   const bool flush = durability == Durability::Flushed;
-  if (absent) {
-    // One step fewer than a temporary name renamed over the target, which is not there to replace.
-    struct stat st {};
-    int fd = PlaceNewFile(path, bytes, flush, true, &st);
-    if (fd >= 0) {
-      if (stamp) StampFrom(st, *stamp);
-      ::close(fd);
-      if (flush) SyncFolder(path);
-      return true;
-    }
-    // Made meanwhile, a folder to make, or no unnamed files here: the temporary file below.
-  }
+  // One step fewer than a temporary name renamed over the target, which is not there to replace. Made
+  // meanwhile, a folder to make, or no unnamed files here: the temporary file below.
+  if (absent && PlaceNew(path, bytes, flush, stamp)) return true;
   fs::path target(path);
   const std::string pattern = (target.parent_path() / (std::string(kTempPrefix) + target.filename().string() +
                                                        ".XXXXXX" + std::string(kTempSuffix)))
@@ -304,6 +306,13 @@ bool DataFolder::WriteIfChanged(std::string_view name, std::string_view bytes, D
     }
   }
   Known known{std::string(bytes), {}};
+  // Not in its folder when that was first looked at (a fresh install's cache): placed new with no look at
+  // the name, unless it has come since, which the placing finds.
+  if (!Listed(path) && PlaceNew(path, bytes, durability == Durability::Flushed, &known.stamp)) {
+    std::lock_guard lock(knownMutex_);
+    known_.insert_or_assign(key, std::move(known));
+    return true;
+  }
   std::string existing;
   const bool read = ReadPath(path, name, existing, &known.stamp);
   // Only a hint: a file placed new never replaces one that is there after all.
@@ -317,6 +326,21 @@ bool DataFolder::WriteIfChanged(std::string_view name, std::string_view bytes, D
   std::lock_guard lock(knownMutex_);
   known_.insert_or_assign(key, std::move(known));
   return true;
+}
+
+bool DataFolder::Listed(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string folder = path.substr(0, slash);
+  std::lock_guard lock(knownMutex_);
+  auto it = listed_.find(folder);
+  if (it == listed_.end()) {
+    std::unordered_set<std::string> names;  // none when the folder is not there yet
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+      names.insert(entry->path().filename().string());
+    it = listed_.emplace(std::move(folder), std::move(names)).first;
+  }
+  return it->second.count(path.substr(slash + 1)) > 0;
 }
 
 bool DataFolder::Append(std::string_view name, std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -46,8 +47,8 @@ class DataFolder {
   // Writes `bytes` unless the file holds them already (then it is left alone, modification time and all).
   // The bytes written or found are remembered: asking again with the same bytes costs one look at the file
   // while nothing has changed it (same inode, size and modification time). A file not there yet is placed
-  // new (PlaceNewFile) rather than renamed over. For caches that are written again and again with what
-  // they hold.
+  // new (PlaceNewFile) rather than renamed over, with no look at its name when its folder did not hold it
+  // at the first such write there. For caches that are written again and again with what they hold.
   bool WriteIfChanged(std::string_view name, std::string_view bytes, Durability durability = Durability::Flushed);
   // Adds `bytes` at the end of the file (created if needed). For logs: not atomic, a crash may cut the
   // last line short, but nothing written before is lost.
@@ -76,9 +77,15 @@ class DataFolder {
   // `absent`: the file was not there a moment ago, so it is placed new rather than renamed over.
   bool WritePath(const std::string& path, std::string_view name, std::string_view bytes, Durability durability,
                  Stamp* stamp, bool absent = false);
+  // PlaceNewFile with the folder's mode; false with errno when it could not.
+  bool PlaceNew(const std::string& path, std::string_view bytes, bool flush, Stamp* stamp);
+  // Whether `path`'s name was in its folder when WriteIfChanged first looked there. Only a hint: a file
+  // placed new never replaces one that has come since.
+  bool Listed(const std::string& path);
   std::string root_;
-  std::mutex knownMutex_;
+  std::mutex knownMutex_;  // also for listed_
   std::unordered_map<std::string, Known> known_;  // WriteIfChanged's files, by name
+  std::unordered_map<std::string, std::unordered_set<std::string>> listed_;  // folder path -> names
 };
 
 // Puts a file holding `bytes` at `path`, whole or not at all, and never over another file: the bytes go to an

@@ -181,6 +181,30 @@ TEST_F(DataFolderTest, WriteIfChangedRewritesOnlyWhatDiffersFromTheDisk) {
   EXPECT_FALSE(folder.WriteIfChanged("../a.png", "x"));
 }
 
+// A file that another writer puts in the folder after this one first wrote there is still compared, and
+// left alone when it holds the bytes; one that went is placed again.
+TEST_F(DataFolderTest, WriteIfChangedFindsWhatCameAfterItFirstLookedInTheFolder) {
+  ASSERT_TRUE(folder.WriteIfChanged("cache/a.png", "a"));
+  eng::DataFolder other((base / "root").string());
+  ASSERT_TRUE(other.Write("cache/b.png", "same"));
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat((base / "root/cache/b.png").c_str(), &before), 0);
+  ASSERT_TRUE(folder.WriteIfChanged("cache/b.png", "same"));
+  ASSERT_EQ(::stat((base / "root/cache/b.png").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  ASSERT_TRUE(other.Write("cache/c.png", "old"));
+  ASSERT_TRUE(folder.WriteIfChanged("cache/c.png", "new"));
+  EXPECT_EQ(Slurp(base / "root/cache/c.png"), "new");
+  fs::remove(base / "root/cache/a.png");
+  ASSERT_TRUE(other.Write("cache/d.png", "d"));
+  eng::DataFolder third((base / "root").string());
+  ASSERT_TRUE(third.WriteIfChanged("cache/e.png", "e"));  // its first look there finds d.png
+  fs::remove(base / "root/cache/d.png");
+  ASSERT_TRUE(third.WriteIfChanged("cache/d.png", "d2"));
+  EXPECT_EQ(Slurp(base / "root/cache/d.png"), "d2");
+  EXPECT_EQ(folder.List("cache"), (std::vector<std::string>{"b.png", "c.png", "d.png", "e.png"}));
+}
+
 // A log kept open writes where a reopened one would: in order, into the folder's current root, and it tries
 // again after a failure instead of staying broken.
 TEST_F(DataFolderTest, AKeptOpenLogAppendsFollowsTheRootAndRecovers) {
