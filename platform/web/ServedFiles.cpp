@@ -25,15 +25,6 @@ constexpr uint32_t kFolderMask =
     IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kFileMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 
-// Beneath `root` with no link of any kind and no mount on the way. Where this succeeds the host's own
-// open reaches the same file, as it walks the same names and only allows more.
-int OpenStrict(int root, const std::string& relative, uint64_t flags) {
-  open_how how{};
-  how.flags = flags | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
-  return static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
-}
-
 // File systems whose every change is made through this kernel, so notified (not network or user-space ones).
 bool LocalFileSystem(int fd) {
   struct statfs info {};
@@ -128,10 +119,21 @@ bool ServedFiles::Settle() {
 std::shared_ptr<const std::string> ServedFiles::Find(const Root& root, const std::string& relative) {
   if (!root.local || relative.empty()) return nullptr;
   std::lock_guard lock(mutex_);
+  if (unavailable_) return nullptr;
   if (!Settle()) return nullptr;
   Kept& kept = roots_[RootKey{root.device, root.inode}];
   if (auto it = kept.files.find(relative); it != kept.files.end()) return it->second;
   return Fill(root, kept, relative);
+}
+
+int ServedFiles::Open(int root, const std::string& relative, uint64_t flags) {
+  open_how how{};
+  how.flags = flags | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+  const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+  // A kernel without the call, or a sandbox that forbids it: nothing is kept from then on.
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) unavailable_ = true;
+  return static_cast<int>(fd);
 }
 
 std::shared_ptr<const std::string> ServedFiles::Fill(const Root& root, Kept& kept, const std::string& relative) {
@@ -144,14 +146,14 @@ std::shared_ptr<const std::string> ServedFiles::Fill(const Root& root, Kept& kep
   for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
     std::string folder = relative.substr(0, slash);
     if (kept.folders.count(folder)) continue;
-    const int fd = OpenStrict(root.fd, folder, O_PATH | O_DIRECTORY);
+    const int fd = Open(root.fd, folder, O_PATH | O_DIRECTORY);
     if (fd < 0) return nullptr;
     const bool watched = Watch(fd, kFolderMask);
     ::close(fd);
     if (!watched) return nullptr;
     kept.folders.insert(std::move(folder));
   }
-  const int fd = OpenStrict(root.fd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = Open(root.fd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
   std::string bytes, why;
   const bool read = Watch(fd, kFileMask) && io::ReadOpenFile(fd, relative, bytes, why, kMaxKeptBytes);

@@ -13,6 +13,8 @@
 // requests open the file every time.
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +65,9 @@ class ServedFiles {
   // Reads what has been notified; anything that matters forgets all. False when nothing can be vouched for.
   bool Settle();
   void Forget();
+  // `relative` beneath `root` with no link of any kind and no mount on the way. Where this succeeds the
+  // host's own open reaches the same file, as it walks the same names and only allows more.
+  int Open(int root, const std::string& relative, uint64_t flags);
   // Watches what `fd` is open on; false when it cannot be watched.
   bool Watch(int fd, uint32_t mask);
   std::shared_ptr<const std::string> Fill(const Root& root, Kept& kept, const std::string& relative);
@@ -70,6 +75,7 @@ class ServedFiles {
   std::mutex mutex_;
   int notify_ = -1;  // inotify
   int mounts_ = -1;  // /proc/self/mountinfo: its poll reports each change of the mount table once
+  bool unavailable_ = false;  // no openat2 here
   std::unordered_set<int> watches_;
   std::unordered_map<RootKey, Kept, RootHash> roots_;
 };
