@@ -29,6 +29,8 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 
 constexpr const char* kTable = "prefs";
+constexpr int kBusyTimeoutMs = 2000;  // how long a write waits for another process to let go of the file
+constexpr int kSwitchRetryMs = 5;     // between attempts to switch a file to the log
 constexpr const char* kCreateTableSql =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
@@ -296,7 +298,7 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     return fail(impl.db ? sqlite3_errmsg(impl.db) : "out of memory");
   sqlite3_extended_result_codes(impl.db, 1);
   // The prefs tool may write while a game holds the file.
-  sqlite3_busy_timeout(impl.db, 2000);
+  sqlite3_busy_timeout(impl.db, kBusyTimeoutMs);
 
   auto exec = [&](const char* sql) { return sqlite3_exec(impl.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
   auto sqliteError = [&] {
@@ -351,12 +353,17 @@ std::unique_ptr<Store> Store::Open(const std::string& file, std::string& error) 
     if (!hasTable) exec(kPageSizeSql);
     if (!exec("PRAGMA synchronous = NORMAL")) return fail(sqliteError());
     std::string mode = placed ? "wal" : "";
-    if (!placed) {
+    // Two processes switching one empty file at once: the switch needs the file to itself, and SQLite
+    // refuses at once rather than wait while both hold it. Asked again once the other has let go, it
+    // finds the file in the log's mode already.
+    for (int waitedMs = 0; !placed && mode.empty(); waitedMs += kSwitchRetryMs) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(impl.db, "PRAGMA journal_mode = WAL", -1, &st, nullptr) == SQLITE_OK &&
           sqlite3_step(st) == SQLITE_ROW)
         mode = ColumnText(st, 0);
       sqlite3_finalize(st);
+      if (!mode.empty() || (sqlite3_errcode(impl.db) & 0xff) != SQLITE_BUSY || waitedMs >= kBusyTimeoutMs) break;
+      sqlite3_sleep(kSwitchRetryMs);
     }
     if (mode != "wal")
       Debug::LogWarning(fmt::format("settings store '{}': write-ahead log unavailable ({}), using a rollback journal",

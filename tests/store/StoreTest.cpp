@@ -359,6 +359,7 @@ TEST_F(StoreFileTest, RowsWithoutAValidValueReadAsTheDefaultAndStayUntilWritten)
 
 TEST_F(StoreFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothSucceed) {
   // Each round: no file, or an empty one that SQLite fills in place; eight processes released at once.
+  // Each finds the file in the log's mode, whichever of them switched it.
   for (int round = 0; round < 10; ++round) {
     std::filesystem::remove(file);
     std::filesystem::remove(file + "-wal");
@@ -373,6 +374,8 @@ TEST_F(StoreFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothSucceed) {
         close(go[1]);
         char c;
         if (read(go[0], &c, 1) != 0) _exit(5);  // wait for the release
+        eng::Engine engine;
+        eng::Engine::Scope scope(engine);
         std::string error;
         auto store = Store::Open(file, error);
         if (!store) {
@@ -380,6 +383,7 @@ TEST_F(StoreFileTest, TwoProcessesOpeningAFreshFolderAtOnceBothSucceed) {
           _exit(3);
         }
         store->SetInt("P" + std::to_string(n), n);
+        if (engine.log().Contains("write-ahead log unavailable")) _exit(6);
         _exit(store->lastWriteError().empty() ? 0 : 4);
       }
       children.push_back(pid);
