@@ -119,6 +119,7 @@ struct Frame {
   Vec2 scale{1, 1};  // screen pixels per unit of the element's own layout values
   int order = 0;
   bool blocks = true;
+  long element = -1;  // the index of the element it is the frame of
 };
 
 bool Flat(Vec3 s) { return std::fabs(s.x) < 1e-4f || std::fabs(s.y) < 1e-4f; }
@@ -291,12 +292,14 @@ struct Walker {
       f.blocks = parent->blocks;
     }
     if (parts.letsRaycastsThrough) f.blocks = false;
+    f.element = static_cast<long>(out.size());
     ScreenElement& e = out.emplace_back();
     e.object = &go;
     e.rect = f.rect;
     e.sortingOrder = f.order;
     e.button = parts.button;
     e.raycastTarget = f.blocks && parts.target;
+    e.parent = parent ? parent->element : -1;
     for (Transform* c : t.children()) Walk(*c->gameObject(), &f);
   }
 };
@@ -346,14 +349,12 @@ void ScreenLayout::Lay() {
     for (GameObject* r : ScreenCanvases::Of(engine_).LayoutRoots(engine_)) w.Walk(*r, nullptr);
     valid_ = true;
   }
-  index_.reserve(elements_.size());
+  indexed_ = false;
   for (size_t i = 0; i < elements_.size(); ++i) {
     const ScreenElement& e = elements_[i];
-    index_.emplace_back(e.object, i);
     if (e.raycastTarget) targets_.push_back(i);
     if (e.button) buttons_.push_back(&e);
   }
-  std::sort(index_.begin(), index_.end());
   StackTargets();
   receivers_.assign(elements_.size(), Receiver{});
 }
@@ -381,6 +382,11 @@ void ScreenLayout::StackTargets() {
 }
 
 const ScreenElement* ScreenLayout::Find(const GameObject* object) const {
+  if (!indexed_) {
+    for (size_t i = 0; i < elements_.size(); ++i) index_.emplace_back(elements_[i].object, i);
+    std::sort(index_.begin(), index_.end());
+    indexed_ = true;
+  }
   // An object is met once in a walk: each layout root starts below every other canvas.
   auto it = std::lower_bound(index_.begin(), index_.end(), std::pair<const GameObject*, size_t>(object, 0));
   if (it == index_.end() || it->first != object) return nullptr;
@@ -423,10 +429,14 @@ bool TapPoint(const ScreenLayout& layout, const Button& button, Vec2& point, std
     if (why) *why = button.gameObject()->path() + " is on no screen canvas";
     return false;
   }
-  point = {e->rect.x + e->rect.width / 2, e->rect.y + e->rect.height / 2};
+  return TapPoint(layout, *e, point, why);
+}
+
+bool TapPoint(const ScreenLayout& layout, const ScreenElement& e, Vec2& point, std::string* why) {
+  point = {e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2};
   Vec2 s = layout.screen();
-  if (point.x < 0 || point.y < 0 || point.x > s.x || point.y > s.y || e->rect.width <= 0 || e->rect.height <= 0) {
-    if (why) *why = e->object->path() + " lies off the screen";
+  if (point.x < 0 || point.y < 0 || point.x > s.x || point.y > s.y || e.rect.width <= 0 || e.rect.height <= 0) {
+    if (why) *why = e.object->path() + " lies off the screen";
     return false;
   }
   return true;

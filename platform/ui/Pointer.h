@@ -112,6 +112,7 @@ struct ScreenElement {
   int sortingOrder = 0;        // of its nearest canvas
   bool raycastTarget = false;  // a Graphic on it receives presses
   bool button = false;         // it has a Button
+  long parent = -1;            // the element of its parent object, in elements(); -1 at a layout root
 };
 
 // What a press at a point lands on.
@@ -138,7 +139,8 @@ class ScreenLayout {
 
   // Elements in scene order (scenes, then depth first); the raycast stacks them by sort order.
   const std::vector<ScreenElement>& elements() const { return elements_; }
-  // The element of `object`; null when it is not on the screen.
+  // The element of `object`; null when it is not on the screen. The first call after a layout sorts the
+  // elements by object; a look that only follows the elements and their parents never pays for it.
   const ScreenElement* Find(const GameObject* object) const;
   // `named` false leaves PointerHit::what empty for an object hit (when only the objects matter).
   PointerHit Raycast(Vec2 point, bool named = true) const;
@@ -160,7 +162,8 @@ class ScreenLayout {
   std::vector<ScreenElement> elements_;
   std::vector<size_t> targets_;  // indexes of raycast targets in stacking order, bottom first
   std::vector<const ScreenElement*> buttons_;
-  std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
+  mutable std::vector<std::pair<const GameObject*, size_t>> index_;  // element of each object, sorted by object
+  mutable bool indexed_ = false;
   std::vector<size_t> stacking_;  // while stacking by sort order
   std::vector<int> orders_;
   // The object that takes a press landing on each element, found at its first hit: it stays while the
@@ -178,5 +181,7 @@ class ScreenLayout {
 
 // The point where a person taps `button`: the centre of its rectangle, when that is on the screen.
 bool TapPoint(const ScreenLayout& layout, const Button& button, Vec2& point, std::string* why = nullptr);
+// The same for the button's element of `layout`.
+bool TapPoint(const ScreenLayout& layout, const ScreenElement& element, Vec2& point, std::string* why = nullptr);
 
 }  // namespace eng

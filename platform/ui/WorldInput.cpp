@@ -99,11 +99,11 @@ Result Check(const ScreenLayout& layout, Button& button, Vec2& point) {
   return Fail("covered", hit.what + " covers " + go->path());
 }
 
-// The same answer as Check, without the reason.
-bool Pressable(const ScreenLayout& layout, Button& button) {
+// The same answer as Check for the button of `element`, without the reason.
+bool Pressable(const ScreenLayout& layout, const ScreenElement& element, Button& button) {
   GameObject* go = button.gameObject();
   Vec2 point;
-  return IsShown(*go) && button.IsInteractable() && TapPoint(layout, button, point) &&
+  return IsShown(*go) && button.IsInteractable() && TapPoint(layout, element, point) &&
          layout.Raycast(point, false).receiver == go;
 }
 
@@ -211,6 +211,11 @@ const ButtonList& ListButtons(Engine& engine) {
   const ScreenElement* const elements = layout.elements().data();
   p.readElement.assign(layout.elements().size(), false);
   p.readAbove.clear();
+  auto keep = [&p](const GameObject& g) {
+    p.read.Keep(g.name);
+    for (auto& c : g.components())
+      if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && group->enabled()) p.read.Keep(group->interactable);
+  };
   // A button that can be pressed lies on a screen canvas, so the layout's buttons are all there is to try.
   for (const ScreenElement* e : layout.buttons()) {
     GameObject& go = *e->object;
@@ -219,22 +224,29 @@ const ButtonList& ListButtons(Engine& engine) {
     // What the check and the path read beyond the layout: the interactable flags, the scales above the
     // canvas (those on it are the layout's) and the names.
     p.read.Keep(b->interactable);
-    for (const Transform* t = &go.transform(); t; t = t->parent()) {
-      const GameObject* g = t->gameObject();
-      if (const ScreenElement* element = layout.Find(g)) {
-        char& done = p.readElement[static_cast<size_t>(element - elements)];
-        if (done) break;  // and all above it
-        done = 1;
-      } else {
+    // Up through the elements (an element's parent is its parent object's) to the layout root, then
+    // above the canvas; an object read already has had all above it read too.
+    long root = e - elements;
+    bool top = true;
+    for (long i = root; i >= 0; i = elements[i].parent) {
+      char& done = p.readElement[static_cast<size_t>(i)];
+      if (done) {
+        top = false;
+        break;
+      }
+      done = 1;
+      keep(*elements[i].object);
+      root = i;
+    }
+    if (top)
+      for (const Transform* t = elements[root].object->transform().parent(); t; t = t->parent()) {
+        const GameObject* g = t->gameObject();
         if (std::find(p.readAbove.begin(), p.readAbove.end(), g) != p.readAbove.end()) break;
         p.readAbove.push_back(g);
         p.read.Keep(t->localScale);
+        keep(*g);
       }
-      p.read.Keep(g->name);
-      for (auto& c : g->components())
-        if (auto* group = ComponentCast<CanvasGroup>(c.get()); group && group->enabled()) p.read.Keep(group->interactable);
-    }
-    if (!Pressable(layout, *b)) continue;
+    if (!Pressable(layout, *e, *b)) continue;
     if (n == out.size()) out.emplace_back();
     ButtonInfo& info = out[n++];
     info.button = b;
