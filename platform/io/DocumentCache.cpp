@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "platform/io/Notifications.h"
 
 namespace io {
 
@@ -88,49 +89,41 @@ bool DocumentCache::Watch::Changes(uint64_t& out, DocumentCache& owner) {
     return true;  // nothing is watched, so nothing is vouched for
   }
   readers_.fetch_add(1);
-  bool trusted = true, reset = false;
+  bool reset = false;
   std::vector<std::string> named;
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      trusted = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-      break;
+  bool trusted = ReadNotifications(fd, [&](const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      reset = true;
+      return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        reset = true;
-        continue;
-      }
-      auto it = interests_.find(event->wd);
-      if (it == interests_.end()) continue;  // a watch already given up
-      const Interest& interest = it->second;
-      if (!interest.files.empty()) {
-        // The file itself, through any of its names: read again. Moved or gone, its paths are watched anew.
-        if (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) Unwatch(event->wd, named);
-        else named.insert(named.end(), interest.files.begin(), interest.files.end());
-        continue;
-      }
-      if (event->len == 0) {
-        reset = true;  // the folder itself moved or went
-        continue;
-      }
-      const std::string name = event->name;
-      if (!interest.names.count(name)) continue;
-      const std::string path = interest.path == "/" ? "/" + name : interest.path + "/" + name;
-      auto kept = paths_.find(path);
-      auto keptInterest = kept == paths_.end() ? interests_.end() : interests_.find(kept->second);
-      if (keptInterest != interests_.end() && !keptInterest->second.files.empty()) {
-        Unwatch(kept->second, named);  // the name now leads elsewhere, or nowhere: watched again when read
-      } else {
-        reset = true;  // a folder on the path of kept files
-      }
+    auto it = interests_.find(event.wd);
+    if (it == interests_.end()) return;  // a watch already given up
+    const Interest& interest = it->second;
+    if (!interest.files.empty()) {
+      // The file itself, through any of its names: read again. Moved or gone, its paths are watched anew.
+      if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) Unwatch(event.wd, named);
+      else named.insert(named.end(), interest.files.begin(), interest.files.end());
+      return;
     }
-    if (reset) Forget();
+    if (event.len == 0) {
+      reset = true;  // the folder itself moved or went
+      return;
+    }
+    const std::string name = event.name;
+    if (!interest.names.count(name)) return;
+    const std::string path = interest.path == "/" ? "/" + name : interest.path + "/" + name;
+    auto kept = paths_.find(path);
+    auto keptInterest = kept == paths_.end() ? interests_.end() : interests_.find(kept->second);
+    if (keptInterest != interests_.end() && !keptInterest->second.files.empty()) {
+      Unwatch(kept->second, named);  // the name now leads elsewhere, or nowhere: watched again when read
+    } else {
+      reset = true;  // a folder on the path of kept files
+    }
+  });
+  if (reset) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Forget();
   }
   if (!named.empty()) owner.Drop(named);
   if (reset) changes_.fetch_add(1);

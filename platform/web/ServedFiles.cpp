@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/io/File.h"
+#include "platform/io/Notifications.h"
 
 namespace eng {
 
@@ -97,20 +98,10 @@ bool ServedFiles::Settle() {
   if (::poll(ready, 2, 0) < 0) return false;
   bool forget = (ready[1].revents & (POLLPRI | POLLERR | POLLNVAL)) != 0;
   if (ready[0].revents & POLLIN) {
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(notify_, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) forget = true;
-        break;
-      }
-      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if ((event->mask & IN_Q_OVERFLOW) || watches_.count(event->wd)) forget = true;
-      }
-    }
+    const bool whole = io::ReadNotifications(notify_, [&](const inotify_event& event) {
+      if ((event.mask & IN_Q_OVERFLOW) || watches_.count(event.wd)) forget = true;
+    });
+    if (!whole) forget = true;
   }
   if (forget) Forget();
   return true;
