@@ -547,11 +547,11 @@ void BindTarget(const std::string& path, PersistentCall& call, LoadContext& ctx)
       c.Error("call target '" + go->path() + "' has no " + call.component);
   });
 }
-}  // namespace
 
-bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext& ctx) {
-  if (!d.isObject()) { ctx.Error("expected a call {target, component, method, arg}"); return false; }
-  bool ok = true;
+// Reads and checks a call, all but its target's binding: the target's path when the call was read to its
+// end (`ok` false when a fault was reported on the way), null when it could not be.
+const Data* ReadCall(const Data& d, PersistentCall& out, LoadContext& ctx, bool& ok) {
+  if (!d.isObject()) { ctx.Error("expected a call {target, component, method, arg}"); return nullptr; }
   const Data *target = nullptr, *component = nullptr, *method = nullptr, *arg = nullptr;
   for (auto& [k, v] : d.members()) {
     if (k == "target") target = &v;
@@ -563,37 +563,46 @@ bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext
       ok = false;
     }
   }
-  if (!target || !target->isString()) { ctx.Error("a call needs a \"target\" object path"); return false; }
+  if (!target || !target->isString()) { ctx.Error("a call needs a \"target\" object path"); return nullptr; }
   if (component && component->isString()) out.component = component->asString();
   else out.component.clear();
   if (method && method->isString()) out.method = method->asString();
   else out.method.clear();
-  if (out.component.empty() || out.method.empty()) { ctx.Error("a call needs \"component\" and \"method\""); return false; }
+  if (out.component.empty() || out.method.empty()) { ctx.Error("a call needs \"component\" and \"method\""); return nullptr; }
   if (arg) ok = ReadArg(*arg, out.arg, ctx) && ok;
   // Check the operation exists at load time so a typo in a scene fails the load, not the click.
   if (out.component != "GameObject") {
     const TypeInfo* t = Registry::Global().Find(out.component);
     if (!t || t->category != TypeInfo::Category::Component) {
       ctx.Error("call names unknown component type '" + out.component + "'");
-      return false;
+      return nullptr;
     }
     if (!t->FindOp(out.method, KindOf(out.arg))) {
       ctx.Error(t->name + " has no operation '" + out.method + "' taking " + ArgKindName(KindOf(out.arg)));
-      return false;
+      return nullptr;
     }
   } else if (out.method != "SetActive" || KindOf(out.arg) != ArgKind::Bool) {
     ctx.Error("GameObject calls support SetActive with a bool");
-    return false;
+    return nullptr;
   }
+  return target;
+}
+}  // namespace
+
+bool Codec<PersistentCall>::Read(const Data& d, PersistentCall& out, LoadContext& ctx) {
+  bool ok = true;
+  const Data* target = ReadCall(d, out, ctx, ok);
+  if (!target) return false;
   BindTarget(target->asString(), out, ctx);
   return ok;
 }
 
 bool Codec<PersistentCall>::Prepare(const Data& d, Prepared& out) {
   LoadContext scratch;  // what reading defers here is never run
-  if (!Read(d, out.call, scratch) || !scratch.ok()) return false;
-  for (auto& [k, v] : d.members())  // Read took the last "target", and found it a path
-    if (k == "target") out.target = v.asString();
+  bool ok = true;
+  const Data* target = ReadCall(d, out.call, scratch, ok);
+  if (!target || !ok || !scratch.ok()) return false;
+  out.target = target->asString();
   return true;
 }
 
